@@ -1,0 +1,55 @@
+// Clause sets made for refutation by resolution.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "Clause.h"
+#include "Report.h"
+
+namespace tavrion {
+
+// What Add did with a clause.
+enum AddResult : int {
+  kDuplicate = 0,      // an equal clause was there already; the new one is destroyed
+  kAccepted = 1,       // appended
+  kContradiction = 2,  // appended, and the set now holds the empty clause or both units of a
+                       // variable
+};
+
+// A set of distinct clauses in order of acceptance, with indexes of its unit clauses so that a
+// contradiction is noticed the moment its last clause is added.
+class MyClauseList {
+ public:
+  // Takes ownership of the clause in every case; see AddResult.
+  int Add(std::unique_ptr<MyClause> clause);
+
+  // Saturates the set: resolves every clause against every earlier one, clauses appended on
+  // the way included, wherever the two clash in exactly one variable. True as soon as a
+  // resolvent makes Add report a contradiction; false when nothing new follows.
+  bool Resolve();
+
+  // Writes "\r\n TITLE ", every clause labelled "Clause:", then "\r\n End of list." (or
+  // "\r\n Empty list." for an empty set).
+  void Print(ReportWriter& report, std::string_view title) const;
+
+  const std::vector<std::unique_ptr<MyClause>>& Clauses() const { return Clauses_; }
+  const LiteralList& NegativeUnits() const { return NegativeUnits_; }
+  const LiteralList& PositiveUnits() const { return PositiveUnits_; }
+
+ private:
+  std::vector<std::unique_ptr<MyClause>> Clauses_;
+  LiteralList NegativeUnits_;
+  LiteralList PositiveUnits_;
+};
+
+// The values common to two ascending lists, ascending.
+LiteralList IntersectSorted(const LiteralList& first, const LiteralList& second);
+
+// The ascending union of two ascending lists, without `excluded` when `exclude` is true. Only
+// equal values at the heads of the two lists collapse; a value repeated in one list stays so.
+LiteralList MergeSorted(bool exclude, const LiteralList& first, const LiteralList& second,
+                        int excluded);
+
+}  // namespace tavrion
