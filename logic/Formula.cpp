@@ -110,8 +110,7 @@ int EvaluateText(std::string_view text, int a, int b, int c) {
       return Lookup(AndTable, EvaluateText(parts.Left, a, b, c),
                     EvaluateText(parts.Right, a, b, c));
     case FormulaKind::Disjunction:
-      return Lookup(OrTable, EvaluateText(parts.Left, a, b, c),
-                    EvaluateText(parts.Right, a, b, c));
+      return Lookup(OrTable, EvaluateText(parts.Left, a, b, c), EvaluateText(parts.Right, a, b, c));
     case FormulaKind::Implication:
       return Lookup(ImpTable, EvaluateText(parts.Left, a, b, c),
                     EvaluateText(parts.Right, a, b, c));

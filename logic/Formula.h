@@ -62,7 +62,9 @@ class MyFormula {
   explicit MyFormula(std::string_view text) : Text_(text) {}
 
   std::string_view Text() const { return Text_; }
-  FormulaParts Split() const { return SplitText(Text_); }
+  // The parts are views into this formula's text, so a temporary formula has none to give.
+  FormulaParts Split() const& { return SplitText(Text_); }
+  FormulaParts Split() const&& = delete;
   int Evaluate(int a, int b, int c) const { return EvaluateText(Text_, a, b, c); }
   bool IsValid() const { return IsValidText(Text_); }
 

@@ -22,21 +22,23 @@ inline constexpr UnaryTable NegTable3 = {2, 0, 0};
 
 // The axioms of the Hilbert-style calculus; Axioms[0] is L1.
 inline constexpr std::array<std::string_view, 11> Axioms = {
-    "A->(B->A)",                                           // L1
-    "(A->(B->C))->((A->B)->(A->C))",                       // L2
-    "A->(B->(A&B))",                                       // L3
-    "(A&B)->A",                                            // L4
-    "(A&B)->B",                                            // L5
-    "A->(AvB)",                                            // L6
-    "B->(AvB)",                                            // L7
-    "(A->C)->((B->C)->((AvB)->C))",                        // L8
-    "(A->B)->((A->(~B))->(~A))",                           // L9
-    "(~A)->(A->B)",                                        // L10
-    "Av(~A)",                                              // L11
+    "A->(B->A)",                      // L1
+    "(A->(B->C))->((A->B)->(A->C))",  // L2
+    "A->(B->(A&B))",                  // L3
+    "(A&B)->A",                       // L4
+    "(A&B)->B",                       // L5
+    "A->(AvB)",                       // L6
+    "B->(AvB)",                       // L7
+    "(A->C)->((B->C)->((AvB)->C))",   // L8
+    "(A->B)->((A->(~B))->(~A))",      // L9
+    "(~A)->(A->B)",                   // L10
+    "Av(~A)",                         // L11
 };
 
 // The text of axiom Ln, for n from 1 to 11.
-constexpr std::string_view Axiom(int n) { return Axioms[static_cast<size_t>(n - 1)]; }
+constexpr std::string_view Axiom(int n) {
+  return Axioms[static_cast<size_t>(n - 1)];
+}
 
 // One titled truth-table listing: its title, its formula and how many variables it lists.
 struct Listing {
@@ -66,8 +68,8 @@ inline constexpr std::array<Listing, 15> ConnectiveAndAxiomListings = {{
 
 // Formulas provable in constructive logic; they use only A and B.
 inline constexpr std::array<std::string_view, 6> ConstructiveFormulas = {
-    "(AvB)->((~A)->B)",           "((~A)vB)->(A->B)",     "((~~A)->(~~B))->(~~(A->B))",
-    "(~~A)->((~A)->A)",           "(Av(~A))->((~~A)->A)", "~~((~~A)->A)",
+    "(AvB)->((~A)->B)", "((~A)vB)->(A->B)",     "((~~A)->(~~B))->(~~(A->B))",
+    "(~~A)->((~A)->A)", "(Av(~A))->((~~A)->A)", "~~((~~A)->A)",
 };
 
 // Formulas provable in classical logic; they use only A and B. Entry 11 is stored without

@@ -22,7 +22,9 @@ void LiteralList::Append(int value) {
   ++size_;
 }
 
-void LiteralList::Sort() { std::sort(Data(), Data() + size_); }
+void LiteralList::Sort() {
+  std::sort(Data(), Data() + size_);
+}
 
 int LiteralList::IndexOf(int value) const {
   const int* found = std::find(begin(), end(), value);

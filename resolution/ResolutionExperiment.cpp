@@ -46,8 +46,8 @@ constexpr std::array<FixedExperiment, 10> kFixedExperiments = {{
     {"\r\n\r\n--- Resolution Experiment 7 --- (A->B)->A |- A ----", kExperiment7, false},
     {"\r\n\r\n--- Resolution Experiment 8 --- B->(C->D), B->C |- B->D (Axiom L2) ----",
      kExperiment8, false},
-    {"\r\n\r\n--- Resolution Experiment 9 --- B->D, C->D |- BvC->D (Axiom L8) ----",
-     kExperiment9, false},
+    {"\r\n\r\n--- Resolution Experiment 9 --- B->D, C->D |- BvC->D (Axiom L8) ----", kExperiment9,
+     false},
     {"\r\n\r\n--- Resolution Experiment 10 --- ~A->BvC, B->AvC, A->C |- C ----", kExperiment10,
      false},
 }};
@@ -108,7 +108,8 @@ void RunEnumeration(ReportWriter& report) {
           }
           if (all_accepted && set.Resolve()) {
             ++contradictions;
-            report.Print("\r\n\r\n--- Resolution Experiment %d (%d) -------", {contradictions, sets});
+            report.Print("\r\n\r\n--- Resolution Experiment %d (%d) -------",
+                         {contradictions, sets});
             set.Print(report, "\r\n Clause List:");
             report.Write("\r\n XX Contradiction derived.");
           }
@@ -133,6 +134,8 @@ ReportStatus RunResolutionExperiment(const std::string& directory) {
   return report.Commit();
 }
 
-ReportStatus RunResolutionExperiment() { return RunResolutionExperiment(ReportDirectory()); }
+ReportStatus RunResolutionExperiment() {
+  return RunResolutionExperiment(ReportDirectory());
+}
 
 }  // namespace tavrion

@@ -19,7 +19,9 @@ ReportStatus Independence2(const std::string& directory) {
   return RunIndependenceExperiment2(Step, directory);
 }
 
-ReportStatus Resolution(const std::string& directory) { return RunResolutionExperiment(directory); }
+ReportStatus Resolution(const std::string& directory) {
+  return RunResolutionExperiment(directory);
+}
 
 constexpr std::array<CommandStep, 3> kIndependence1Steps = {{
     {"Experiment 1 (step 1 of 3) in progress...", Independence1<1>},
@@ -47,7 +49,9 @@ constexpr std::array<Command, 3> kCommands = {{
 
 }  // namespace
 
-std::span<const Command> Commands() { return kCommands; }
+std::span<const Command> Commands() {
+  return kCommands;
+}
 
 const Command* FindCommand(std::string_view name) {
   for (const Command& command : kCommands) {

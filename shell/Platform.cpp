@@ -30,14 +30,20 @@ std::string DirectoryOfPath(std::string_view path) {
   return std::string(path.substr(0, last == 0 ? 1 : last));
 }
 
-unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
+unsigned long ProcessId() {
+  return static_cast<unsigned long>(::getpid());
+}
 
-std::FILE* CreateNewFile(const std::string& path) { return std::fopen(path.c_str(), "wbx"); }
+std::FILE* CreateNewFile(const std::string& path) {
+  return std::fopen(path.c_str(), "wbx");
+}
 
 bool ReplaceFile(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-std::string ErrorText(int error_number) { return std::strerror(error_number); }
+std::string ErrorText(int error_number) {
+  return std::strerror(error_number);
+}
 
 }  // namespace tavrion::platform

@@ -48,7 +48,9 @@ void AppendRecord(std::string& out, std::string_view format,
   out.append(format.substr(start));
 }
 
-std::string ReportDirectory() { return platform::DirectoryOfPath(platform::ExecutablePath()); }
+std::string ReportDirectory() {
+  return platform::DirectoryOfPath(platform::ExecutablePath());
+}
 
 std::string ReportPath(std::string_view directory, std::string_view name_format, int number) {
   std::string path;
@@ -66,8 +68,8 @@ ReportWriter::ReportWriter(std::string path) : path_(std::move(path)) {
   // writers in one process, never share a temporary file.
   static std::atomic<unsigned> counter = 0;
   for (int attempt = 0; attempt < 100 && file_ == nullptr; ++attempt) {
-    temporary_path_ = path_ + ".tmp-" + std::to_string(platform::ProcessId()) + "-" +
-                      std::to_string(counter++);
+    temporary_path_ =
+        path_ + ".tmp-" + std::to_string(platform::ProcessId()) + "-" + std::to_string(counter++);
     file_ = platform::CreateNewFile(temporary_path_);
     if (file_ == nullptr && errno != EEXIST) {
       break;
@@ -83,7 +85,9 @@ ReportWriter::ReportWriter(std::string path) : path_(std::move(path)) {
   std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
-ReportWriter::~ReportWriter() { Discard(); }
+ReportWriter::~ReportWriter() {
+  Discard();
+}
 
 void ReportWriter::Write(std::string_view bytes) {
   if (Failed()) {
