@@ -60,47 +60,51 @@ class IndependenceExperiment1 : public ::testing::Test {
   TempDir dir_;
 };
 
-// Which listings are 2 in every row: the connectives are never, the axioms and catalogues as
-// each step's interpretation makes them.
+// The 1-based numbers of the listings first .. first + count - 1 that are 2 in every row.
+std::vector<int> ValidEntries(const std::vector<ReadListing>& listings, size_t first,
+                              size_t count) {
+  std::vector<int> valid;
+  for (size_t i = 0; i < count; ++i) {
+    if (listings[first + i].AllDesignated()) {
+      valid.push_back(static_cast<int>(i) + 1);
+    }
+  }
+  return valid;
+}
+
+TEST_F(IndependenceExperiment1, ListsTheConnectivesAxiomsAndCataloguesInOrder) {
+  std::vector<std::string> expected = {"~A", "A->B", "A&B", "AvB"};
+  expected.insert(expected.end(), Axioms.begin(), Axioms.end());
+  expected.insert(expected.end(), ConstructiveFormulas.begin(), ConstructiveFormulas.end());
+  expected.insert(expected.end(), ClassicalFormulas.begin(), ClassicalFormulas.end());
+  std::vector<std::string> listed;
+  for (const ReadListing& listing : ReadListings(RunStep(1))) {
+    listed.push_back(listing.Formula);
+  }
+  EXPECT_EQ(listed, expected);
+}
+
+// Which axioms and catalogue entries are 2 in every row under each step's interpretation.
 TEST_F(IndependenceExperiment1, EachStepMakesExactlyTheExpectedFormulasValid) {
   struct Case {
     int step;
-    std::vector<int> failing_axioms;
-    std::vector<int> valid_constructive;  // 1-based entries
+    std::vector<int> valid_axioms;
+    std::vector<int> valid_constructive;
     std::vector<int> valid_classical;
   };
   const Case cases[] = {
-      {1, {9, 11}, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 6, 8, 9, 10, 11, 12, 13, 14}},
-      {2, {10}, {}, {1, 2, 7, 14}},
-      {3, {11}, {1, 2, 3, 4, 5, 6}, {1, 2, 11, 14}},
+      {1, {1, 2, 3, 4, 5, 6, 7, 8, 10}, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 6, 8, 9, 10, 11, 12, 13, 14}},
+      {2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11}, {}, {1, 2, 7, 14}},
+      {3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 2, 3, 4, 5, 6}, {1, 2, 11, 14}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("step " + std::to_string(c.step));
     const std::vector<ReadListing> listings = ReadListings(RunStep(c.step));
     ASSERT_EQ(listings.size(), 15u + 6u + 15u);
-    for (int n = 1; n <= 11; ++n) {
-      const ReadListing& axiom = listings[static_cast<size_t>(3 + n)];
-      EXPECT_EQ(axiom.Formula, Axiom(n));
-      const bool fails =
-          std::find(c.failing_axioms.begin(), c.failing_axioms.end(), n) != c.failing_axioms.end();
-      EXPECT_EQ(axiom.AllDesignated(), !fails) << "L" << n;
-    }
-    for (size_t i = 0; i < ConstructiveFormulas.size(); ++i) {
-      const ReadListing& listing = listings[15 + i];
-      EXPECT_EQ(listing.Formula, ConstructiveFormulas[i]);
-      const int entry = static_cast<int>(i) + 1;
-      EXPECT_EQ(listing.AllDesignated(),
-                std::count(c.valid_constructive.begin(), c.valid_constructive.end(), entry) == 1)
-          << "constructive " << entry;
-    }
-    for (size_t i = 0; i < ClassicalFormulas.size(); ++i) {
-      const ReadListing& listing = listings[21 + i];
-      EXPECT_EQ(listing.Formula, ClassicalFormulas[i]);
-      const int entry = static_cast<int>(i) + 1;
-      EXPECT_EQ(listing.AllDesignated(),
-                std::count(c.valid_classical.begin(), c.valid_classical.end(), entry) == 1)
-          << "classical " << entry;
-    }
+    EXPECT_EQ(ValidEntries(listings, 0, 4), std::vector<int>{});  // no connective is valid
+    EXPECT_EQ(ValidEntries(listings, 4, 11), c.valid_axioms);
+    EXPECT_EQ(ValidEntries(listings, 15, 6), c.valid_constructive);
+    EXPECT_EQ(ValidEntries(listings, 21, 15), c.valid_classical);
   }
 }
 
