@@ -10,29 +10,24 @@ LiteralList::LiteralList(std::initializer_list<int> values) {
   }
 }
 
-void LiteralList::Append(int value) {
+void LiteralList::AppendToHeap(int value) {
   if (size_ == kInline) {
     heap_.assign(inline_.begin(), inline_.end());
   }
-  if (size_ >= kInline) {
-    heap_.push_back(value);
-  } else {
-    inline_[size_] = value;
-  }
+  heap_.push_back(value);
   ++size_;
 }
 
-void LiteralList::Sort() {
-  std::sort(Data(), Data() + size_);
+void LiteralList::SortItems() {
+  // Resolvents arrive sorted from MergeSorted; only the check is left to do for them.
+  if (!std::is_sorted(begin(), end())) {
+    std::sort(Data(), Data() + size_);
+  }
 }
 
 int LiteralList::IndexOf(int value) const {
   const int* found = std::find(begin(), end(), value);
   return found == end() ? -1 : static_cast<int>(found - begin());
-}
-
-bool operator==(const LiteralList& x, const LiteralList& y) {
-  return std::equal(x.begin(), x.end(), y.begin(), y.end());
 }
 
 MyClause::MyClause(LiteralList negatives, LiteralList positives)
@@ -51,12 +46,6 @@ MyClause::MyClause(int a, int b, int c, int d) {
       Positives_.Append(variable);
     }
   }
-}
-
-bool MyClause::Equals(const MyClause& other) const {
-  return Negatives_.Count() == other.Negatives_.Count() &&
-         Positives_.Count() == other.Positives_.Count() && Negatives_ == other.Negatives_ &&
-         Positives_ == other.Positives_;
 }
 
 void MyClause::Print(ReportWriter& report, std::string_view label) const {

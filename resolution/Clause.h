@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -19,26 +20,60 @@ class LiteralList {
   LiteralList() = default;
   LiteralList(std::initializer_list<int> values);
 
-  void Append(int value);
+  void Append(int value) {
+    bits_ |= Bit(value);
+    if (size_ < kInline) {
+      inline_[size_++] = value;
+    } else {
+      AppendToHeap(value);
+    }
+  }
   size_t Count() const { return size_; }
   bool Empty() const { return size_ == 0; }
   int operator[](size_t index) const { return Data()[index]; }
   const int* begin() const { return Data(); }
   const int* end() const { return Data() + size_; }
   // Sorts ascending by integer value.
-  void Sort();
+  void Sort() {
+    if (size_ > 1) {
+      SortItems();
+    }
+  }
   // The position of the first item equal to `value`, or -1 when there is none.
   int IndexOf(int value) const;
+  // One bit for each item, chosen by its value modulo 32. Lists with the same items have the
+  // same bits, so lists whose bits differ are not equal, and lists whose bits do not meet have
+  // no item in common: a quick test before walking the items.
+  uint32_t Bits() const { return bits_; }
 
-  friend bool operator==(const LiteralList& x, const LiteralList& y);
+  // Item by item; a loop, since the lists are too short for memcmp to pay off.
+  friend bool operator==(const LiteralList& x, const LiteralList& y) {
+    if (x.size_ != y.size_ || x.bits_ != y.bits_) {
+      return false;
+    }
+    const int* xs = x.Data();
+    const int* ys = y.Data();
+    for (size_t i = 0; i < x.size_; ++i) {
+      if (xs[i] != ys[i]) {
+        return false;
+      }
+    }
+    return true;
+  }
 
  private:
   static constexpr size_t kInline = 6;
+  static uint32_t Bit(int value) { return uint32_t{1} << (static_cast<uint32_t>(value) % 32); }
+  void AppendToHeap(int value);
+  void SortItems();
   const int* Data() const { return size_ <= kInline ? inline_.data() : heap_.data(); }
   int* Data() { return size_ <= kInline ? inline_.data() : heap_.data(); }
 
+  // A clause holds two lists; kept within 56 bytes, a clause stays small enough for the
+  // allocator's fastest bins.
   std::array<int, kInline> inline_{};
-  size_t size_ = 0;
+  uint32_t size_ = 0;
+  uint32_t bits_ = 0;
   std::vector<int> heap_;
 };
 
@@ -56,7 +91,9 @@ class MyClause {
   bool IsEmpty() const { return Negatives_.Empty() && Positives_.Empty(); }
 
   // True when the other clause has the same literals.
-  bool Equals(const MyClause& other) const;
+  bool Equals(const MyClause& other) const {
+    return Negatives_ == other.Negatives_ && Positives_ == other.Positives_;
+  }
 
   // Writes "\r\n LABEL " and the literals, negated ones first, as in "~1v~3v2", or "empty".
   void Print(ReportWriter& report, std::string_view label) const;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,11 @@ class MyClauseList {
   const LiteralList& PositiveUnits() const { return PositiveUnits_; }
 
  private:
+  // Whether a clause equal to `clause` is in the set.
+  bool Contains(const MyClause& clause) const;
+  // Appends a clause known to be new and updates the unit indexes; kAccepted or kContradiction.
+  int Append(std::unique_ptr<MyClause> clause);
+
   std::vector<std::unique_ptr<MyClause>> Clauses_;
   LiteralList NegativeUnits_;
   LiteralList PositiveUnits_;
