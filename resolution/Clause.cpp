@@ -1,6 +1,7 @@
 #include "Clause.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace tavrion {
 
@@ -8,6 +9,14 @@ LiteralList::LiteralList(std::initializer_list<int> values) {
   for (const int value : values) {
     Append(value);
   }
+}
+
+LiteralList LiteralList::FromBits(uint32_t bits) {
+  LiteralList list;
+  for (; bits != 0; bits &= bits - 1) {
+    list.Append(std::countr_zero(bits));
+  }
+  return list;
 }
 
 void LiteralList::AppendToHeap(int value) {

@@ -21,7 +21,11 @@ class LiteralList {
   LiteralList(std::initializer_list<int> values);
 
   void Append(int value) {
-    bits_ |= Bit(value);
+    const uint32_t bit = Bit(value);
+    if (value < 0 || value >= 32 || (bits_ & bit) != 0) {
+      small_set_ = false;
+    }
+    bits_ |= bit;
     if (size_ < kInline) {
       inline_[size_++] = value;
     } else {
@@ -42,9 +46,14 @@ class LiteralList {
   // The position of the first item equal to `value`, or -1 when there is none.
   int IndexOf(int value) const;
   // One bit for each item, chosen by its value modulo 32. Lists with the same items have the
-  // same bits, so lists whose bits differ are not equal, and lists whose bits do not meet have
-  // no item in common: a quick test before walking the items.
+  // same bits, so lists whose bits differ are not equal.
   uint32_t Bits() const { return bits_; }
+  // Whether the items are distinct numbers from 0 to 31. Such a list is a set that its bits
+  // describe whole: two of them are equal exactly when their bits are, and IntersectSorted and
+  // MergeSorted of two of them give the intersection and the union of their bits.
+  bool IsSmallSet() const { return small_set_; }
+  // The ascending list of the numbers whose bits are set.
+  static LiteralList FromBits(uint32_t bits);
 
   // Item by item; a loop, since the lists are too short for memcmp to pay off.
   friend bool operator==(const LiteralList& x, const LiteralList& y) {
@@ -62,7 +71,7 @@ class LiteralList {
   }
 
  private:
-  static constexpr size_t kInline = 6;
+  static constexpr size_t kInline = 5;
   static uint32_t Bit(int value) { return uint32_t{1} << (static_cast<uint32_t>(value) % 32); }
   void AppendToHeap(int value);
   void SortItems();
@@ -74,6 +83,7 @@ class LiteralList {
   std::array<int, kInline> inline_{};
   uint32_t size_ = 0;
   uint32_t bits_ = 0;
+  bool small_set_ = true;
   std::vector<int> heap_;
 };
 
@@ -89,6 +99,8 @@ class MyClause {
   const LiteralList& Negatives() const { return Negatives_; }
   const LiteralList& Positives() const { return Positives_; }
   bool IsEmpty() const { return Negatives_.Empty() && Positives_.Empty(); }
+  // Whether both lists are small sets (see LiteralList::IsSmallSet).
+  bool IsSmallSet() const { return Negatives_.IsSmallSet() && Positives_.IsSmallSet(); }
 
   // True when the other clause has the same literals.
   bool Equals(const MyClause& other) const {

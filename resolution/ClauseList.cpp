@@ -7,9 +7,12 @@
 // resolvent would be a tautology). Add refuses exact duplicates only, and since there are
 // finitely many clauses over the variables that occur, saturation ends.
 //
-// Most pairs clash in no variable or in several, so Resolve counts the clashing variables
-// instead of building the lists X, Y and U, and it looks a resolvent up in the set before
-// putting it on the heap: Add would only destroy a duplicate again.
+// Clauses whose literal lists are sets of variable numbers below 32 (every clause the
+// experiments build is one) are resolved on the bit masks of their lists: for such lists
+// IntersectSorted is the intersection of the masks and MergeSorted their union, so the clash
+// test, the resolvent and the duplicate test each take a few instructions, and only a resolvent
+// that is new is turned into lists and put on the heap. Any other pair takes the path through
+// IntersectSorted and MergeSorted; both paths add the same resolvents in the same order.
 #include "ClauseList.h"
 
 namespace tavrion {
@@ -20,57 +23,19 @@ namespace {
 // saves the reallocations of a growing vector.
 constexpr size_t kInitialCapacity = 12;
 
-// The number of values IntersectSorted(first, second) returns, counted up to two, and the first
-// of them. It walks the lists exactly as IntersectSorted does.
-struct CommonValues {
-  size_t Count = 0;
-  int First = 0;
-};
-
-CommonValues CountCommon(const LiteralList& first, const LiteralList& second) {
-  CommonValues common;
-  if ((first.Bits() & second.Bits()) == 0) {
-    return common;  // no value in common, and most pairs of lists are so
-  }
-  const int* p = second.begin();
-  const int* const end = second.end();
-  for (const int x : first) {
-    while (p != end && *p < x) {
-      ++p;
-    }
-    if (p == end) {
-      break;
-    }
-    if (*p == x) {
-      if (common.Count == 0) {
-        common.First = x;
-      }
-      if (++common.Count == 2) {
-        break;
-      }
-      ++p;
-    }
-  }
-  return common;
+// The masks of X and Y together: the variables in which two clauses of small sets clash.
+uint32_t Clashes(const MyClause& p, const MyClause& q) {
+  return (q.Negatives().Bits() & p.Positives().Bits()) |
+         (p.Negatives().Bits() & q.Positives().Bits());
 }
 
-// The variable v when U = MergeSorted(false, Y, X) holds exactly v, with X and Y the
-// intersections of Resolve; nothing when U holds no value or several. U holds one value when
-// one of X and Y holds one and the other none, or when both hold the same single value (the
-// merge collapses equal heads).
-std::optional<int> SingleClash(const MyClause& p, const MyClause& q) {
-  const CommonValues x = CountCommon(q.Negatives(), p.Positives());
-  if (x.Count == 2) {
-    return std::nullopt;
-  }
-  const CommonValues y = CountCommon(p.Negatives(), q.Positives());
-  if (x.Count + y.Count == 1) {
-    return x.Count == 1 ? x.First : y.First;
-  }
-  if (x.Count == 1 && y.Count == 1 && x.First == y.First) {
-    return x.First;
-  }
-  return std::nullopt;
+bool HasOneBit(uint32_t bits) {
+  return bits != 0 && (bits & (bits - 1)) == 0;
+}
+
+bool SameSets(const MyClause& clause, uint32_t negatives, uint32_t positives) {
+  return clause.Negatives().Bits() == negatives && clause.Positives().Bits() == positives &&
+         clause.IsSmallSet();
 }
 
 }  // namespace
@@ -83,8 +48,22 @@ int MyClauseList::Add(std::unique_ptr<MyClause> clause) {
 }
 
 bool MyClauseList::Contains(const MyClause& clause) const {
+  if (clause.IsSmallSet()) {
+    return ContainsSmallSets(clause.Negatives().Bits(), clause.Positives().Bits());
+  }
   for (const auto& present : Clauses_) {
     if (present->Equals(clause)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A clause with lists equal to two small sets holds small sets itself, so comparing the masks
+// of the clauses that do is enough.
+bool MyClauseList::ContainsSmallSets(uint32_t negatives, uint32_t positives) const {
+  for (const auto& present : Clauses_) {
+    if (SameSets(*present, negatives, positives)) {
       return true;
     }
   }
@@ -120,21 +99,44 @@ bool MyClauseList::Resolve() {
     for (size_t j = 0; j < i; ++j) {
       const MyClause& p = *Clauses_[j];
       const MyClause& q = *Clauses_[i];
-      const std::optional<int> v = SingleClash(p, q);
-      if (!v) {
-        continue;
+      int result = kDuplicate;
+      if (p.IsSmallSet() && q.IsSmallSet()) {
+        // U, the union of X and Y, must hold exactly one variable; most pairs fail here.
+        const uint32_t clashes = Clashes(p, q);
+        if (HasOneBit(clashes)) {
+          result = AddSmallSetResolvent(p, q, clashes);
+        }
+      } else {
+        result = ResolveLists(p, q);
       }
-      MyClause resolvent(MergeSorted(true, p.Negatives(), q.Negatives(), *v),
-                         MergeSorted(true, p.Positives(), q.Positives(), *v));
-      if (Contains(resolvent)) {
-        continue;  // Add would refuse it (result 0)
-      }
-      if (Append(std::make_unique<MyClause>(std::move(resolvent))) == kContradiction) {
+      if (result == kContradiction) {
         return true;
       }
     }
   }
   return false;
+}
+
+int MyClauseList::AddSmallSetResolvent(const MyClause& p, const MyClause& q, uint32_t clash) {
+  const uint32_t negatives = (p.Negatives().Bits() | q.Negatives().Bits()) & ~clash;
+  const uint32_t positives = (p.Positives().Bits() | q.Positives().Bits()) & ~clash;
+  if (ContainsSmallSets(negatives, positives)) {
+    return kDuplicate;  // Add would refuse it
+  }
+  return Append(std::make_unique<MyClause>(LiteralList::FromBits(negatives),
+                                           LiteralList::FromBits(positives)));
+}
+
+int MyClauseList::ResolveLists(const MyClause& p, const MyClause& q) {
+  const LiteralList x = IntersectSorted(q.Negatives(), p.Positives());
+  const LiteralList y = IntersectSorted(p.Negatives(), q.Positives());
+  const LiteralList clashes = MergeSorted(false, y, x, 0);
+  if (clashes.Count() != 1) {
+    return kDuplicate;  // no resolvent
+  }
+  const int v = clashes[0];
+  return Add(std::make_unique<MyClause>(MergeSorted(true, p.Negatives(), q.Negatives(), v),
+                                        MergeSorted(true, p.Positives(), q.Positives(), v)));
 }
 
 void MyClauseList::Print(ReportWriter& report, std::string_view title) const {

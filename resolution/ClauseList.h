@@ -1,8 +1,8 @@
 // Clause sets made for refutation by resolution.
 #pragma once
 
+#include <cstdint>
 #include <memory>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -42,8 +42,16 @@ class MyClauseList {
  private:
   // Whether a clause equal to `clause` is in the set.
   bool Contains(const MyClause& clause) const;
+  // Whether a clause whose lists are the small sets with these masks is in the set.
+  bool ContainsSmallSets(uint32_t negatives, uint32_t positives) const;
   // Appends a clause known to be new and updates the unit indexes; kAccepted or kContradiction.
   int Append(std::unique_ptr<MyClause> clause);
+  // Adds the resolvent of two clauses of small sets that clash in the one variable whose bit
+  // `clash` holds, unless it is there already (kDuplicate).
+  int AddSmallSetResolvent(const MyClause& p, const MyClause& q, uint32_t clash);
+  // Resolves two clauses on their lists: the result of adding the resolvent, or kDuplicate when
+  // they clash in no variable or in several.
+  int ResolveLists(const MyClause& p, const MyClause& q);
 
   std::vector<std::unique_ptr<MyClause>> Clauses_;
   LiteralList NegativeUnits_;
