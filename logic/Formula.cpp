@@ -37,9 +37,8 @@ int Lookup(const BinaryTable& table, int left, int right) {
   return table[static_cast<size_t>(left * 3 + right)];
 }
 
-}  // namespace
-
-FormulaParts SplitText(std::string_view text) {
+// The split, inlined into the evaluation below and into SplitText.
+inline FormulaParts Split(std::string_view text) {
   const size_t n = text.size();
   if (n == 1) {
     return Trimmed(FormulaKind::Atom, text, {});
@@ -81,48 +80,68 @@ FormulaParts SplitText(std::string_view text) {
   return {};  // no connective at depth 0: a negation with empty parts
 }
 
-int EvaluateText(std::string_view text, int a, int b, int c) {
-  if (text.empty()) {
-    return 0;
+// The value of an atom: A, B or C, and 0 for any other character. This holds for "(" and ")"
+// as well: trimming leaves nothing of them, and an empty text evaluates to 0.
+int AtomValue(char atom, int a, int b, int c) {
+  switch (atom) {
+    case 'A':
+      return a;
+    case 'B':
+      return b;
+    case 'C':
+      return c;
+    default:
+      return 0;
   }
-  const FormulaParts parts = SplitText(text);
+}
+
+int Evaluate(std::string_view text, int a, int b, int c);
+
+// Half the parts of a formula are atoms; they are answered here, without a call.
+inline int EvaluatePart(std::string_view part, int a, int b, int c) {
+  return part.size() == 1 ? AtomValue(part.front(), a, b, c) : Evaluate(part, a, b, c);
+}
+
+int Evaluate(std::string_view text, int a, int b, int c) {
+  if (text.size() <= 1) {
+    return text.empty() ? 0 : AtomValue(text.front(), a, b, c);
+  }
+  const FormulaParts parts = Split(text);
   switch (parts.Kind) {
     case FormulaKind::Atom:
-      if (parts.Left.empty()) {
-        return 0;
-      }
-      switch (parts.Left.front()) {
-        case 'A':
-          return a;
-        case 'B':
-          return b;
-        case 'C':
-          return c;
-        default:
-          return 0;
-      }
+      break;  // only one-character texts are atoms
     case FormulaKind::Negation: {
-      const int operand = EvaluateText(parts.Left, a, b, c);
+      const int operand = EvaluatePart(parts.Left, a, b, c);
       assert(operand >= 0 && operand <= 2);
       return NegTable[static_cast<size_t>(operand)];
     }
     case FormulaKind::Conjunction:
-      return Lookup(AndTable, EvaluateText(parts.Left, a, b, c),
-                    EvaluateText(parts.Right, a, b, c));
+      return Lookup(AndTable, EvaluatePart(parts.Left, a, b, c),
+                    EvaluatePart(parts.Right, a, b, c));
     case FormulaKind::Disjunction:
-      return Lookup(OrTable, EvaluateText(parts.Left, a, b, c), EvaluateText(parts.Right, a, b, c));
+      return Lookup(OrTable, EvaluatePart(parts.Left, a, b, c), EvaluatePart(parts.Right, a, b, c));
     case FormulaKind::Implication:
-      return Lookup(ImpTable, EvaluateText(parts.Left, a, b, c),
-                    EvaluateText(parts.Right, a, b, c));
+      return Lookup(ImpTable, EvaluatePart(parts.Left, a, b, c),
+                    EvaluatePart(parts.Right, a, b, c));
   }
   return 0;
+}
+
+}  // namespace
+
+FormulaParts SplitText(std::string_view text) {
+  return Split(text);
+}
+
+int EvaluateText(std::string_view text, int a, int b, int c) {
+  return Evaluate(text, a, b, c);
 }
 
 bool IsValidText(std::string_view text) {
   for (int a = 0; a <= 2; ++a) {
     for (int b = 0; b <= 2; ++b) {
       for (int c = 0; c <= 2; ++c) {
-        if (EvaluateText(text, a, b, c) != 2) {
+        if (Evaluate(text, a, b, c) != 2) {
           return false;
         }
       }
