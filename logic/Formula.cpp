@@ -7,6 +7,7 @@
 // ")". Both operands of a two-operand connective are always evaluated.
 #include "Formula.h"
 
+#include <array>
 #include <cassert>
 
 namespace tavrion {
@@ -37,6 +38,37 @@ int Lookup(const BinaryTable& table, int left, int right) {
   return table[static_cast<size_t>(left * 3 + right)];
 }
 
+// How each byte acts on the scan for the main connective: "(" and ")" move the depth by 1
+// and -1, the four connective characters are marked, every other byte does nothing. One table
+// lookup per byte keeps the scan free of a branch for each character class.
+constexpr int kConnective = 2;
+constexpr std::array<signed char, 256> kScan = [] {
+  std::array<signed char, 256> scan{};
+  scan['('] = 1;
+  scan[')'] = -1;
+  scan['&'] = kConnective;
+  scan['v'] = kConnective;
+  scan['-'] = kConnective;
+  scan['~'] = kConnective;
+  return scan;
+}();
+
+// The parts of a text whose main connective stands at position i.
+FormulaParts SplitAt(std::string_view text, size_t i) {
+  switch (text[i]) {
+    case '&':
+      return Trimmed(FormulaKind::Conjunction, text.substr(0, i), text.substr(i + 1));
+    case 'v':
+      return Trimmed(FormulaKind::Disjunction, text.substr(0, i), text.substr(i + 1));
+    case '-': {
+      const std::string_view right = i + 2 <= text.size() ? text.substr(i + 2) : std::string_view{};
+      return Trimmed(FormulaKind::Implication, text.substr(0, i), right);
+    }
+    default:  // '~': the operand is everything after it
+      return Trimmed(FormulaKind::Negation, text.substr(i + 1), {});
+  }
+}
+
 // The split, inlined into the evaluation below and into SplitText.
 inline FormulaParts Split(std::string_view text) {
   const size_t n = text.size();
@@ -45,36 +77,11 @@ inline FormulaParts Split(std::string_view text) {
   }
   int depth = 0;
   for (size_t i = 0; i < n; ++i) {
-    switch (text[i]) {
-      case '(':
-        ++depth;
-        break;
-      case ')':
-        --depth;
-        break;
-      case '&':
-        if (depth == 0) {
-          return Trimmed(FormulaKind::Conjunction, text.substr(0, i), text.substr(i + 1));
-        }
-        break;
-      case 'v':
-        if (depth == 0) {
-          return Trimmed(FormulaKind::Disjunction, text.substr(0, i), text.substr(i + 1));
-        }
-        break;
-      case '-':
-        if (depth == 0) {
-          const std::string_view right = i + 2 <= n ? text.substr(i + 2) : std::string_view{};
-          return Trimmed(FormulaKind::Implication, text.substr(0, i), right);
-        }
-        break;
-      case '~':
-        if (depth == 0) {
-          return Trimmed(FormulaKind::Negation, text.substr(i + 1), {});
-        }
-        break;
-      default:
-        break;
+    const int effect = kScan[static_cast<unsigned char>(text[i])];
+    if (effect != kConnective) {
+      depth += effect;
+    } else if (depth == 0) {
+      return SplitAt(text, i);
     }
   }
   return {};  // no connective at depth 0: a negation with empty parts
