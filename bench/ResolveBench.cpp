@@ -1,9 +1,12 @@
 // Saturation alone over the sets of the Resolution Experiment's enumeration: every ordered
 // choice of four distinct two-literal clauses over A, B and C (12 * 11 * 10 * 9 = 11,880 sets),
 // built as the experiment builds them. Building and destroying the sets is left out of the
-// time; nothing is written.
+// time, and nothing is written. The sets are built a batch at a time, so that saturation finds
+// them in the cache as it does in the experiment, where each set is saturated right after it
+// is built.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -15,12 +18,16 @@
 namespace tavrion::bench {
 namespace {
 
-constexpr int kSaturatedSets = 12 * 11 * 10 * 9;
+constexpr std::size_t kSaturatedSets = 12 * 11 * 10 * 9;
 constexpr int kRefutedSets = 216;
+constexpr std::size_t kBatch = 256;
+
+using Signs = std::array<int, 3>;
+using Choice = std::array<Signs, 4>;
 
 // The signs of A, B and C of the twelve two-literal clauses, in the experiment's order.
-std::vector<std::array<int, 3>> Triples() {
-  std::vector<std::array<int, 3>> triples;
+std::vector<Signs> Triples() {
+  std::vector<Signs> triples;
   for (int a = -1; a <= 1; ++a) {
     for (int b = -1; b <= 1; ++b) {
       for (int c = -1; c <= 1; ++c) {
@@ -33,57 +40,63 @@ std::vector<std::array<int, 3>> Triples() {
   return triples;
 }
 
-// Every choice whose four clauses Add accepted, in the enumeration's order.
-std::vector<MyClauseList> BuildSets(const std::vector<std::array<int, 3>>& triples) {
-  std::vector<MyClauseList> sets;
-  sets.reserve(kSaturatedSets);
-  std::array<std::size_t, 4> choice{};
-  for (choice[0] = 0; choice[0] < triples.size(); ++choice[0]) {
-    for (choice[1] = 0; choice[1] < triples.size(); ++choice[1]) {
-      for (choice[2] = 0; choice[2] < triples.size(); ++choice[2]) {
-        for (choice[3] = 0; choice[3] < triples.size(); ++choice[3]) {
+// Adds the clauses of a choice in order, as the experiment does; false when Add refuses one.
+bool Fill(MyClauseList& set, const Choice& choice) {
+  for (const Signs& s : choice) {
+    if (set.Add(std::make_unique<MyClause>(s[0], s[1], s[2], 0)) != kAccepted) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Every choice whose four clauses Add accepts, in the enumeration's order.
+std::vector<Choice> SaturatedChoices() {
+  const std::vector<Signs> triples = Triples();
+  std::vector<Choice> choices;
+  for (const Signs& t1 : triples) {
+    for (const Signs& t2 : triples) {
+      for (const Signs& t3 : triples) {
+        for (const Signs& t4 : triples) {
+          const Choice choice = {t1, t2, t3, t4};
           MyClauseList set;
-          bool all_accepted = true;
-          for (const std::size_t t : choice) {
-            const auto& s = triples[t];
-            if (set.Add(std::make_unique<MyClause>(s[0], s[1], s[2], 0)) != kAccepted) {
-              all_accepted = false;
-              break;
-            }
-          }
-          if (all_accepted) {
-            sets.push_back(std::move(set));
+          if (Fill(set, choice)) {
+            choices.push_back(choice);
           }
         }
       }
     }
   }
-  return sets;
+  return choices;
 }
 
 void BM_ResolveEnumeration(benchmark::State& state) {
-  const auto triples = Triples();
-  std::size_t saturated = 0;
+  const std::vector<Choice> choices = SaturatedChoices();
   int refuted = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<MyClauseList> sets = BuildSets(triples);
-    saturated = sets.size();
     refuted = 0;
-    state.ResumeTiming();
-    for (MyClauseList& set : sets) {
-      refuted += set.Resolve() ? 1 : 0;
+    for (std::size_t first = 0; first < choices.size(); first += kBatch) {
+      state.PauseTiming();
+      const std::size_t last = std::min(first + kBatch, choices.size());
+      std::vector<MyClauseList> sets(last - first);
+      for (std::size_t k = first; k < last; ++k) {
+        Fill(sets[k - first], choices[k]);
+      }
+      state.ResumeTiming();
+      for (MyClauseList& set : sets) {
+        refuted += set.Resolve() ? 1 : 0;
+      }
+      state.PauseTiming();
+      sets.clear();
+      state.ResumeTiming();
     }
-    state.PauseTiming();
-    sets.clear();
-    state.ResumeTiming();
   }
-  if (saturated != kSaturatedSets || refuted != kRefutedSets) {
+  if (choices.size() != kSaturatedSets || refuted != kRefutedSets) {
     state.SkipWithError("expected 11,880 saturated sets of which 216 are refuted");
   }
-  state.counters["sets"] = static_cast<double>(saturated);
+  state.counters["sets"] = static_cast<double>(choices.size());
   state.counters["refuted"] = refuted;
-  state.SetItemsProcessed(state.iterations() * kSaturatedSets);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kSaturatedSets));
 }
 
 BENCHMARK(BM_ResolveEnumeration)->Apply(Repeated)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,8 @@
 // POSIX (Linux) implementation of the platform services.
 #include "Platform.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -38,7 +40,19 @@ std::FILE* CreateNewFile(const std::string& path) {
   return std::fopen(path.c_str(), "wbx");
 }
 
+// A rename over an existing file makes ext4 write the new file's data out first (its
+// auto_da_alloc rule), which costs a few hundred microseconds per report, several times what
+// writing the report takes. Exchanging the two names is as atomic and does not do that; the
+// earlier report then has the temporary name and is removed. Like the rename, the exchange
+// does not wait for the data to reach the disk. Anything but a regular file at `to`, and a file
+// system that cannot exchange names, take the plain rename.
 bool ReplaceFile(const std::string& from, const std::string& to) {
+  struct stat target {};
+  if (::lstat(to.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
+      ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(from.c_str());
+    return true;
+  }
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
