@@ -1,0 +1,40 @@
+// Small helpers shared by the fuzz targets.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace tavrion::fuzz {
+
+// Stops the run with a message when a property does not hold; libFuzzer keeps the input.
+inline void Check(bool holds, const char* property) {
+  if (!holds) {
+    std::fprintf(stderr, "property violated: %s\n", property);
+    std::abort();
+  }
+}
+
+// The input read front to back, one byte at a time; past its end every byte reads as 0.
+class ByteReader {
+ public:
+  ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+  uint8_t Next() {
+    if (position_ >= size_) {
+      return 0;
+    }
+    return data_[position_++];
+  }
+  // The bytes not read yet.
+  const uint8_t* Rest() const { return data_ + position_; }
+  size_t RestSize() const { return size_ - position_; }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t position_ = 0;
+};
+
+}  // namespace tavrion::fuzz
