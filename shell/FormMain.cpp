@@ -86,12 +86,12 @@ TFormMain::TFormMain(std::string directory, std::span<const Command> commands, Q
 
   ButtonClose->setGeometry(kCloseButtonGeometry);
 
-  // Enter clicks whichever button has the focus; Esc clicks Close wherever the focus is. The
-  // controls were created in tab order, so the focus chain already runs Close, 1, 2, 3.
+  // The controls were created in tab order, so the focus chain runs Close, 1, 2, 3 and the focus
+  // starts on Close. Enter clicks whichever button has the focus; Esc clicks Close wherever the
+  // focus is.
   for (QPushButton* button : {ButtonClose, Button1, Button2, Button3}) {
     button->setAutoDefault(true);
   }
-  ButtonClose->setFocus();
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, ButtonClose, &QPushButton::click);
 
