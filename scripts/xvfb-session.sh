@@ -9,7 +9,7 @@
 # No window manager runs on that server: the window places itself, and clicks and keys reach it
 # because the pointer is over it. An EXIT trap stops whatever was started and removes the
 # temporary directory, also when the caller fails half-way. As a last resort, should the caller
-# be killed outright, Tavrion runs under a time limit and Xvfb ends with its last client.
+# be killed outright, Tavrion and Xvfb run under time limits.
 
 xs_dir=$(mktemp -d "${TMPDIR:-/tmp}/tavrion-xvfb.XXXXXX")
 xs_bin="$xs_dir/bin"            # the copy of the programs; Tavrion writes its reports here
@@ -43,7 +43,7 @@ xs_fail() {
 
 # Starts Xvfb with one screen of the given size on the first free display.
 xs_start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -terminate \
+  timeout 900 Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp \
     3>"$xs_dir/display" >"$xs_dir/xvfb.log" 2>&1 &
   xs_xvfb_pid=$!
   local i
@@ -57,7 +57,7 @@ xs_start_xvfb() {
 }
 
 # Copies Tavrion and tavrion-batch from BIN_DIR into a fresh directory, starts that Tavrion and
-# waits for its window (xs_window).
+# waits for its window (xs_window) to show and take the focus.
 xs_start_tavrion() {
   local bin=$1
   mkdir -p "$xs_bin" "$xs_dir/runtime"
@@ -69,6 +69,17 @@ xs_start_tavrion() {
   xs_window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tavrion$' | head -n 1) ||
     xs_fail "the Tavrion window did not appear"
   [ -n "$xs_window" ] || xs_fail "the Tavrion window did not appear"
+  xs_wait_for_focus
+}
+
+# Waits until the window has the keyboard focus, which it takes itself when shown.
+xs_wait_for_focus() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$xs_window" ] && return 0
+    sleep 0.1
+  done
+  xs_fail "the window did not take the keyboard focus"
 }
 
 # Clicks a button by its place in the window: 1 to 3 for the commands, 0 for Close.

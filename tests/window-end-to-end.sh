@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the real Tavrion on a private Xvfb server with no window manager and checks it from the
-# outside: the window's size, place and size hints, the nine reports its three buttons write
-# (byte for byte what tavrion-batch writes), and that Esc ends it with status 0.
+# outside: the window's size, place and size hints; that Enter at start clicks Close; the nine
+# reports its three buttons write (byte for byte what tavrion-batch writes); and that Esc ends
+# it with status 0.
 #
 #   window-end-to-end.sh BIN_DIR     (BIN_DIR holds Tavrion and tavrion-batch)
 #
@@ -52,7 +53,16 @@ if (((flags & 1) && (functions & (1 | 8 | 16)))) || (((flags & 2) && (decoration
   xs_fail "the window offers to be minimised or maximised: $motif"
 fi
 
-# The three commands, one after the other, each waited for.
+# The focus starts on Close, so Enter ends the program before it writes anything.
+xdotool key --clearmodifiers Return
+status=0
+xs_wait_for_exit || status=$?
+[ "$status" = 0 ] || xs_fail "Tavrion ended with status $status after Enter at start"
+reports=$(cd "$xs_bin" && ls qx_* 2>/dev/null || true)
+[ -z "$reports" ] || xs_fail "Tavrion wrote reports without a command: $reports"
+
+# Again, and now the three commands, one after the other, each waited for.
+xs_start_tavrion "$bin"
 for button in 1 2 3; do
   xs_run_command "$button"
 done
