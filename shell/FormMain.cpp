@@ -10,7 +10,6 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStyle>
-#include <cassert>
 #include <utility>
 
 namespace tavrion {
@@ -63,7 +62,7 @@ QLabel* ProgressLabel(QWidget* window, int row) {
 
 }  // namespace
 
-TFormMain::TFormMain(std::string directory, std::span<const Command> commands, QWidget* parent)
+TFormMain::TFormMain(std::string directory, std::span<const Command, 3> commands, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
@@ -76,8 +75,6 @@ TFormMain::TFormMain(std::string directory, std::span<const Command> commands, Q
       Label3(ProgressLabel(this, 2)),
       directory_(std::move(directory)),
       commands_(commands) {
-  assert(commands.size() == 3 && "the window has one button for each of three commands");
-
   setWindowTitle(QStringLiteral("Tavrion"));
   setFixedSize(kClientSize);
   setFont(WindowFont());  // the controls inherit it

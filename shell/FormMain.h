@@ -31,10 +31,11 @@ class TFormMain : public QWidget {
   Q_OBJECT
 
  public:
-  // Reports go into `directory`. `commands` holds the three commands in button order; it must
-  // outlive the window (the shared table does).
+  // Reports go into `directory`. `commands` are the three commands in button order, by default
+  // the shared table's; they must outlive the window.
   explicit TFormMain(std::string directory = ReportDirectory(),
-                     std::span<const Command> commands = Commands(), QWidget* parent = nullptr);
+                     std::span<const Command, 3> commands = Commands().first<3>(),
+                     QWidget* parent = nullptr);
 
   // The controls, owned by the window, in tab order: ButtonClose first.
   QPushButton* const ButtonClose;
@@ -61,7 +62,7 @@ class TFormMain : public QWidget {
   void ShowProgress(QLabel* label, std::string_view text);
 
   const std::string directory_;
-  const std::span<const Command> commands_;
+  const std::span<const Command, 3> commands_;
 };
 
 }  // namespace tavrion

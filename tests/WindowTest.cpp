@@ -20,7 +20,7 @@
 #include <QTimer>
 #include <array>
 #include <cerrno>
-#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -48,7 +48,7 @@ struct StepView {
   std::array<LabelView, kLabels> labels;
 };
 
-// Remembers, for each label, the text it had when it was last painted.
+// Remembers the text a label had when it was last painted.
 class PaintSpy : public QObject {
  public:
   explicit PaintSpy(QLabel* label) : QObject(label), label_(label) {
@@ -85,7 +85,7 @@ class RecordingCommands {
       commands_[i] = {real.Name, real.Caption, steps_[i]};
     }
   }
-  std::span<const Command> Table() const { return commands_; }
+  std::span<const Command, kLabels> Table() const { return commands_; }
 
  private:
   std::array<std::vector<CommandStep>, kLabels> steps_;
