@@ -6,8 +6,8 @@
 #   xs_start_tavrion build/default/bin
 #   xs_run_command 1                # clicks button 1, waits for qx_log1.txt to qx_log3.txt
 #
-# No window manager runs on that server: the window places itself, and clicks and keys reach it
-# because the pointer is over it. An EXIT trap stops whatever was started and removes the
+# No window manager runs on that server: the window has to place itself and take the keyboard
+# focus itself; clicks go to whatever lies under the pointer. An EXIT trap stops whatever was started and removes the
 # temporary directory, also when the caller fails half-way. As a last resort, should the caller
 # be killed outright, Tavrion and Xvfb run under time limits.
 
