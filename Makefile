@@ -1,9 +1,10 @@
 # Tavrion's everyday commands. Each installs what is missing first (scripts/install-deps.sh).
 #   make run    build and start Tavrion
 #   make test   build and run every test
+#   make screenshot  retake docs/screenshot.png (the window under Xvfb)
 PRESET ?= default
 
-.PHONY: all deps build run test asan bench clean
+.PHONY: all deps build run test asan bench screenshot clean
 
 all: build
 
@@ -19,6 +20,9 @@ run: build
 
 test: build
 	ctest --preset $(PRESET)
+
+screenshot: build
+	scripts/screenshot.sh build/$(PRESET)/bin docs/screenshot.png
 
 asan:
 	$(MAKE) test PRESET=asan

@@ -8,6 +8,6 @@ if [ -x "$bin/Tavrion" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-
 fi
 if [ -x "$bin/Tavrion" ]; then
   echo "No display found; run the commands without a window: $bin/tavrion-batch --help" >&2
-  exit 1
+  exit 0
 fi
 exec "$bin/tavrion-batch"

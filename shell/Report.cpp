@@ -110,8 +110,8 @@ void ReportWriter::Print(std::string_view format, std::initializer_list<RecordAr
 }
 
 void ReportWriter::Flush() {
-  if (Failed() || buffer_.empty()) {
-    return;
+  if (file_ == nullptr || buffer_.empty()) {
+    return;  // failed, committed, or nothing to write
   }
   errno = 0;
   const size_t written = std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
@@ -124,7 +124,7 @@ void ReportWriter::Flush() {
 
 ReportStatus ReportWriter::Commit() {
   Flush();
-  if (!Failed()) {
+  if (file_ != nullptr && !Failed()) {
     std::FILE* file = file_;
     file_ = nullptr;
     errno = 0;

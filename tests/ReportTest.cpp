@@ -81,6 +81,9 @@ TEST(ReportWriter, WritesTheBytesUnchangedAndReplacesAnEarlierFileWhole) {
   report.Print("\r\n A  %s \r\n", {"~A"});
   report.Write("\r\n");
   ASSERT_TRUE(report.Commit().Ok());
+  // Once committed, the report is finished: later records go nowhere.
+  report.Write("late");
+  EXPECT_TRUE(report.Commit().Ok());
 
   EXPECT_EQ(ReadFile(path), "header\r\n\r\n title \r\n A  ~A \r\n\r\n");
   EXPECT_EQ(FileNames(dir.Path()), std::vector<std::string>{"qx_log1.txt"});

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Resolutionexperiment1.h"
+#include "TestSupport.h"
+
+namespace tavrion {
+namespace {
+
+using testing::HasOnlyCrLf;
+using testing::Lines;
+using testing::ReadFile;
+using testing::TempDir;
+
+constexpr std::array<std::string_view, 10> kHeaders = {
+    "\r\n\r\n-------------- Resolution Experiment 1 --------------",
+    "\r\n\r\n-------------- Resolution Experiment 2 --------------",
+    "\r\n\r\n-------------- Resolution Experiment 3 --------------",
+    "\r\n\r\n-------------- Resolution Experiment 4 --------------",
+    "\r\n\r\n-------------- Resolution Experiment 5 --------------",
+    "\r\n\r\n--- Resolution Experiment 6 --- A->B, ~A->B |- B ----",
+    "\r\n\r\n--- Resolution Experiment 7 --- (A->B)->A |- A ----",
+    "\r\n\r\n--- Resolution Experiment 8 --- B->(C->D), B->C |- B->D (Axiom L2) ----",
+    "\r\n\r\n--- Resolution Experiment 9 --- B->D, C->D |- BvC->D (Axiom L8) ----",
+    "\r\n\r\n--- Resolution Experiment 10 --- ~A->BvC, B->AvC, A->C |- C ----",
+};
+constexpr std::string_view kEnd =
+    "\r\n\r\n----------------------- The End ----------------------\r\n";
+
+// The twelve two-literal clauses over A, B and C in enumeration order: the signs of A, B and C,
+// and the clause as the report writes it.
+struct Triple {
+  std::array<int, 3> signs;
+  std::string_view text;
+};
+constexpr std::array<Triple, 12> kTriples = {{
+    {{-1, -1, 0}, "~1v~2"},
+    {{-1, 0, -1}, "~1v~3"},
+    {{-1, 0, 1}, "~1v3"},
+    {{-1, 1, 0}, "~1v2"},
+    {{0, -1, -1}, "~2v~3"},
+    {{0, -1, 1}, "~2v3"},
+    {{0, 1, -1}, "~3v2"},
+    {{0, 1, 1}, "2v3"},
+    {{1, -1, 0}, "~2v1"},
+    {{1, 0, -1}, "~3v1"},
+    {{1, 0, 1}, "1v3"},
+    {{1, 1, 0}, "1v2"},
+}};
+
+// The number of the choice of triples t1 to t4 (each 1 to 12) among all 12^4 choices.
+int ChoiceNumber(int t1, int t2, int t3, int t4) {
+  return (t1 - 1) * 1728 + (t2 - 1) * 144 + (t3 - 1) * 12 + t4;
+}
+
+// The triples (0 to 11) of a choice number.
+std::array<size_t, 4> TriplesOf(int choice) {
+  const int n = choice - 1;
+  return {static_cast<size_t>(n / 1728), static_cast<size_t>(n / 144 % 12),
+          static_cast<size_t>(n / 12 % 12), static_cast<size_t>(n % 12)};
+}
+
+// One reported block: its number, its choice number and its clause list.
+struct Block {
+  int Number = 0;
+  int Choice = 0;
+  std::vector<std::string> Clauses;
+};
+
+// The report of one run, written once for the whole test program.
+const std::string& Report() {
+  static const std::string report = [] {
+    TempDir dir;
+    const ReportStatus status = RunResolutionExperiment(dir.String());
+    EXPECT_TRUE(status.Ok()) << status.Message();
+    return ReadFile(dir.File("qx_resol_1.txt"));
+  }();
+  return report;
+}
+
+// Reads the blocks of a report line by line: an empty line, ten header lines, each after an
+// empty line, then
+// per block an empty line, its header, a line of one blank, the title line, one line per clause,
+// the closing line and the contradiction line; then an empty line, the end line and the final
+// line end. Reports the first line out of place as a failure.
+std::vector<Block> ReadBlocks(const std::string& report) {
+  static const std::regex kBlockHeader{"--- Resolution Experiment ([0-9]+) \\(([0-9]+)\\) -------"};
+  static const std::regex kClause{" Clause: (.+)"};
+  const std::vector<std::string> lines = Lines(report);
+  std::vector<Block> blocks;
+  size_t at = 0;
+  const auto fail = [&](std::string_view expected) {
+    ADD_FAILURE() << "line " << at << ": expected " << expected << ", found \""
+                  << (at < lines.size() ? lines[at] : "<past the end>") << '"';
+    return std::vector<Block>{};
+  };
+  const auto take = [&](std::string_view expected) {
+    if (at >= lines.size() || lines[at] != expected) {
+      return false;
+    }
+    ++at;
+    return true;
+  };
+  if (!take("")) {
+    return fail("an empty first line");
+  }
+  for (const std::string_view header : kHeaders) {
+    if (!take("") || !take(header.substr(4))) {
+      return fail(header.substr(4));
+    }
+  }
+  std::smatch match;
+  while (at + 1 < lines.size() && lines[at].empty() &&
+         std::regex_match(lines[at + 1], match, kBlockHeader)) {
+    at += 2;
+    Block& block = blocks.emplace_back();
+    block.Number = std::stoi(match[1]);
+    block.Choice = std::stoi(match[2]);
+    if (!take(" ") || !take(" Clause List: ")) {
+      return fail("the clause list's title");
+    }
+    while (at < lines.size() && std::regex_match(lines[at], match, kClause)) {
+      block.Clauses.push_back(match[1]);
+      ++at;
+    }
+    if (!take(" End of list.") || !take(" XX Contradiction derived.")) {
+      return fail("the end of the block");
+    }
+  }
+  if (!take("") || !take(kEnd.substr(4, kEnd.size() - 6)) || !take("") || at != lines.size()) {
+    return fail("the end record");
+  }
+  return blocks;
+}
+
+TEST(ResolutionExperiment, ReportStartsWithTheTenHeadersBackToBack) {
+  std::string start;
+  for (const std::string_view header : kHeaders) {
+    start += header;
+  }
+  start += "\r\n\r\n--- Resolution Experiment 1 (540) -------";
+  EXPECT_TRUE(Report().starts_with(start)) << Report().substr(0, start.size());
+  EXPECT_TRUE(HasOnlyCrLf(Report()));
+}
+
+TEST(ResolutionExperiment, BlocksAreNumberedOneTo216InChoiceOrder) {
+  const std::vector<Block> blocks = ReadBlocks(Report());
+  ASSERT_EQ(blocks.size(), 216u);
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    EXPECT_EQ(blocks[b].Number, static_cast<int>(b) + 1);
+    if (b > 0) {
+      EXPECT_LT(blocks[b - 1].Choice, blocks[b].Choice);
+    }
+  }
+}
+
+TEST(ResolutionExperiment, FirstAndLastBlocksHoldTheirSaturatedSets) {
+  const std::vector<std::string> first = {
+      "",
+      "--- Resolution Experiment 1 (540) -------",
+      " ",
+      " Clause List: ",
+      " Clause: ~1v~2",
+      " Clause: ~1v2",
+      " Clause: ~2v1",
+      " Clause: 1v2",
+      " Clause: ~1",
+      " Clause: ~2",
+      " Clause: 2",
+      " End of list.",
+      " XX Contradiction derived.",
+  };
+  const std::vector<std::string> lines = Lines(Report());
+  // The report opens with an empty line and the ten headers, each after an empty line.
+  const size_t start = 1 + 2 * kHeaders.size();
+  ASSERT_GT(lines.size(), start + first.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + start, lines.begin() + start + first.size()),
+            first);
+
+  ASSERT_EQ(ChoiceNumber(12, 9, 4, 1), 20197);
+  const std::string last =
+      "\r\n\r\n--- Resolution Experiment 216 (20197) -------\r\n \r\n Clause List: "
+      "\r\n Clause: 1v2\r\n Clause: ~2v1\r\n Clause: ~1v2\r\n Clause: ~1v~2"
+      "\r\n Clause: 1\r\n Clause: 2\r\n Clause: ~2"
+      "\r\n End of list.\r\n XX Contradiction derived." +
+      std::string(kEnd);
+  EXPECT_TRUE(Report().ends_with(last)) << Report().substr(Report().size() - last.size());
+}
+
+// Whether some assignment of A, B and C satisfies every clause of the choice.
+bool Satisfiable(const std::array<size_t, 4>& choice) {
+  for (int assignment = 0; assignment < 8; ++assignment) {
+    const auto satisfied = [&](size_t t) {
+      for (size_t v = 0; v < 3; ++v) {
+        const bool value = (assignment >> v & 1) != 0;
+        const int sign = kTriples[t].signs[v];
+        if ((sign > 0 && value) || (sign < 0 && !value)) {
+          return true;
+        }
+      }
+      return false;
+    };
+    if (std::all_of(choice.begin(), choice.end(), satisfied)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The blocks are exactly the ordered choices of four distinct clauses that no assignment
+// satisfies: resolution is complete for refutation, so every such set is refuted, and sound,
+// so no other one is.
+TEST(ResolutionExperiment, ReportedChoicesAreExactlyTheUnsatisfiableOnes) {
+  std::vector<int> unsatisfiable;
+  std::set<std::set<size_t>> unordered;
+  for (size_t t1 = 0; t1 < 12; ++t1) {
+    for (size_t t2 = 0; t2 < 12; ++t2) {
+      for (size_t t3 = 0; t3 < 12; ++t3) {
+        for (size_t t4 = 0; t4 < 12; ++t4) {
+          const std::set<size_t> distinct = {t1, t2, t3, t4};
+          if (distinct.size() == 4 && !Satisfiable({t1, t2, t3, t4})) {
+            unsatisfiable.push_back(ChoiceNumber(static_cast<int>(t1) + 1, static_cast<int>(t2) + 1,
+                                                 static_cast<int>(t3) + 1,
+                                                 static_cast<int>(t4) + 1));
+            unordered.insert(distinct);
+          }
+        }
+      }
+    }
+  }
+  ASSERT_EQ(unsatisfiable.size(), 216u);
+  ASSERT_EQ(unordered.size(), 9u);
+
+  std::vector<int> reported;
+  for (const Block& block : ReadBlocks(Report())) {
+    reported.push_back(block.Choice);
+  }
+  EXPECT_EQ(reported, unsatisfiable);
+}
+
+// Each block lists its four chosen clauses first, in the order chosen, then what saturation
+// appended, all distinct; the last completes the contradiction: the empty clause, or a unit
+// whose complement comes before it.
+TEST(ResolutionExperiment, EachBlockListsItsChoiceThenTheClausesDerivedUpToTheContradiction) {
+  for (const Block& block : ReadBlocks(Report())) {
+    SCOPED_TRACE("block " + std::to_string(block.Number));
+    ASSERT_GT(block.Clauses.size(), 4u);
+    const std::array<size_t, 4> choice = TriplesOf(block.Choice);
+    for (size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(block.Clauses[k], kTriples[choice[k]].text);
+    }
+    const std::set<std::string> distinct(block.Clauses.begin(), block.Clauses.end());
+    EXPECT_EQ(distinct.size(), block.Clauses.size());
+
+    const std::string& last = block.Clauses.back();
+    if (last != "empty") {
+      ASSERT_TRUE(std::regex_match(last, std::regex("~?[1-3]"))) << last;
+      const std::string complement = last[0] == '~' ? last.substr(1) : "~" + last;
+      EXPECT_NE(std::find(block.Clauses.begin(), block.Clauses.end() - 1, complement),
+                block.Clauses.end() - 1)
+          << last;
+    }
+  }
+}
+
+TEST(ResolutionExperiment, AReportThatCannotBeCreatedIsReturnedWithItsPath) {
+  TempDir dir;
+  const std::string blocked = dir.File("file");
+  testing::WriteFile(blocked, "");
+  const ReportStatus status = RunResolutionExperiment(blocked);
+  ASSERT_FALSE(status.Ok());
+  EXPECT_EQ(status.Message(), "Cannot create " + blocked + "/qx_resol_1.txt: Not a directory");
+}
+
+}  // namespace
+}  // namespace tavrion
