@@ -18,7 +18,7 @@
 namespace tavrion::bench {
 namespace {
 
-constexpr std::size_t kSaturatedSets = 12 * 11 * 10 * 9;
+constexpr std::size_t kSaturatedSets = std::size_t{12} * 11 * 10 * 9;
 constexpr int kRefutedSets = 216;
 constexpr std::size_t kBatch = 256;
 

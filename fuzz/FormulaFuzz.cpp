@@ -88,7 +88,7 @@ bool Inside(std::string_view part, std::string_view text) {
   if (part.empty()) {
     return true;
   }
-  const std::less_equal<const char*> before;
+  const std::less_equal<> before;
   return before(text.data(), part.data()) &&
          before(part.data() + part.size(), text.data() + text.size());
 }

@@ -15,11 +15,11 @@
 // resolvent in the set); after true its last clause completes a contradiction.
 #include <algorithm>
 #include <array>
-#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "ClauseList.h"
@@ -48,7 +48,10 @@ constexpr std::array<Numbering, 4> kNumberings = {{
 struct ModelClause {
   std::vector<int> Negatives;
   std::vector<int> Positives;
-  auto operator<=>(const ModelClause&) const = default;
+  bool operator==(const ModelClause&) const = default;
+  bool operator<(const ModelClause& other) const {
+    return std::tie(Negatives, Positives) < std::tie(other.Negatives, other.Positives);
+  }
 };
 
 std::vector<int> Items(const LiteralList& list) {

@@ -42,8 +42,8 @@ int Lookup(const BinaryTable& table, int left, int right) {
 // and -1, the four connective characters are marked, every other byte does nothing. One table
 // lookup per byte keeps the scan free of a branch for each character class.
 constexpr int kConnective = 2;
-constexpr std::array<signed char, 256> kScan = [] {
-  std::array<signed char, 256> scan{};
+constexpr std::array<int, 256> kScan = [] {
+  std::array<int, 256> scan{};
   scan['('] = 1;
   scan[')'] = -1;
   scan['&'] = kConnective;

@@ -218,6 +218,7 @@ TEST_F(IndependenceExperiment1, ListingsEvaluateUnlistedVariablesAsZero) {
   EXPECT_EQ(listings[0].Values, std::vector<int>(3, 0));
   EXPECT_EQ(listings[1].Values, std::vector<int>(9, 0));
   std::vector<int> c_column;
+  c_column.reserve(27);
   for (int row = 0; row < 27; ++row) {
     c_column.push_back(row % 3);
   }
