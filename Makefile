@@ -2,9 +2,15 @@
 #   make run    build and start Tavrion
 #   make test   build and run every test
 #   make screenshot  retake docs/screenshot.png (the window under Xvfb)
+#   make bench  build the default preset and run the benchmarks against their targets
+#   make fuzz   run each fuzz target for FUZZ_SECONDS (30) from the committed seeds
+#   make valgrind, make tidy, make format-check   memcheck, clang-tidy, clang-format checks
+#   make format reformat the sources in place
 PRESET ?= default
+FUZZ_SECONDS ?= 30
 
-.PHONY: all deps build run test asan bench screenshot clean
+.PHONY: all deps build run test asan bench fuzz valgrind tidy format-check format screenshot \
+	clean
 
 all: build
 
@@ -26,6 +32,27 @@ screenshot: build
 
 asan:
 	$(MAKE) test PRESET=asan
+
+bench:
+	$(MAKE) build PRESET=default
+	build/default/bench/tavrion_bench
+
+fuzz: deps
+	scripts/fuzz.sh $(FUZZ_SECONDS)
+
+valgrind:
+	$(MAKE) build PRESET=default
+	scripts/valgrind.sh build/default
+
+tidy:
+	$(MAKE) build PRESET=default
+	scripts/tidy.sh
+
+format-check:
+	scripts/check-format.sh
+
+format:
+	scripts/check-format.sh --fix
 
 clean:
 	rm -rf build
