@@ -59,7 +59,7 @@ class TargetReporter : public benchmark::ConsoleReporter {
   static void Line(std::ostream& out, std::string_view what, const std::string& figure,
                    std::string_view target, bool met) {
     std::array<char, 160> line{};
-    std::snprintf(line.data(), line.size(), "  %-44.*s %-22s %-14.*s %s\n",
+    std::snprintf(line.data(), line.size(), "  %-44.*s %-26s %-8.*s %s\n",
                   static_cast<int>(what.size()), what.data(), figure.c_str(),
                   static_cast<int>(target.size()), target.data(), met ? "met" : "MISSED");
     out << line.data();
@@ -95,10 +95,10 @@ class TargetReporter : public benchmark::ConsoleReporter {
       const double reference = MedianSeconds(std::string("BM_EvaluateReference/") + axiom);
       if (engine >= 0 && reference > 0) {
         const double ratio = engine / reference;
-        const std::string what = std::string("Evaluate ") + axiom +
-                                 ", 27 rows: " + Format("%.0f ns", engine * 1e9) +
-                                 " vs parse-once " + Format("%.0f ns", reference * 1e9);
-        Line(out, what, Format("ratio %.2f", ratio), "<= 4", ratio <= 4.0);
+        const std::string what = std::string("Evaluate ") + axiom + ", 27 rows, over parse-once";
+        const std::string figure = Format("%.2fx", ratio) + Format(" (%.0f", engine * 1e9) +
+                                   Format(" / %.0f ns)", reference * 1e9);
+        Line(out, what, figure, "<= 4x", ratio <= 4.0);
       }
       if (const Run* run = Find(std::string("BM_Evaluate/") + axiom, "max")) {
         const double allocations = run->counters.at("allocs_per_eval").value;
@@ -108,8 +108,8 @@ class TargetReporter : public benchmark::ConsoleReporter {
     }
     const double resolve = MedianSeconds("BM_ResolveEnumeration");
     if (resolve >= 0) {
-      Line(out, "Resolve over the 11,880 enumerated sets", Format("%.3f ms", resolve * 1e3),
-           "(none)", true);
+      Line(out, "Resolve over the 11,880 enumerated sets", Format("%.3f ms", resolve * 1e3), "none",
+           true);
     }
   }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "AllocationCounter.h"
@@ -38,7 +39,19 @@ bool ReferenceAgrees(const MyFormula& formula, const ReferenceFormula& reference
   return true;
 }
 
+// A zero count means something only if the counter sees allocations at all.
+bool CounterCounts() {
+  const std::size_t before = AllocationCount();
+  auto probe = std::make_unique<int>(0);
+  benchmark::DoNotOptimize(probe.get());
+  return AllocationCount() > before;
+}
+
 void BM_Evaluate(benchmark::State& state, int axiom) {
+  if (!CounterCounts()) {
+    state.SkipWithError("the allocation counter does not see operator new");
+    return;
+  }
   LoadStartTables();
   const MyFormula formula(Axiom(axiom));
   const std::size_t before = AllocationCount();
