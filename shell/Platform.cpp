@@ -1,8 +1,6 @@
 // POSIX (Linux) implementation of the platform services.
 #include "Platform.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -40,19 +38,10 @@ std::FILE* CreateNewFile(const std::string& path) {
   return std::fopen(path.c_str(), "wbx");
 }
 
-// A rename over an existing file makes ext4 write the new file's data out first (its
-// auto_da_alloc rule), which costs a few hundred microseconds per report, several times what
-// writing the report takes. Exchanging the two names is as atomic and does not do that; the
-// earlier report then has the temporary name and is removed. Like the rename, the exchange
-// does not wait for the data to reach the disk. Anything but a regular file at `to`, and a file
-// system that cannot exchange names, take the plain rename.
+// A plain rename: atomic, and on ext4 it also makes the file system write the new report's data
+// out before the name moves over (auto_da_alloc), so a crash right after leaves the earlier
+// report or the new one whole, never an empty file in its place.
 bool ReplaceFile(const std::string& from, const std::string& to) {
-  struct stat target {};
-  if (::lstat(to.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
-      ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
-    ::unlink(from.c_str());
-    return true;
-  }
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
