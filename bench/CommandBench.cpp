@@ -19,7 +19,7 @@ void BM_Command(benchmark::State& state, std::string_view name) {
     state.SkipWithError("no such command");
     return;
   }
-  const testing::TempDir reports;
+  const test_support::TempDir reports;
   const std::string directory = reports.String();
   const auto show = [](std::string_view /*text*/) {};
   for (auto _ : state) {

@@ -21,9 +21,9 @@
 namespace tavrion {
 namespace {
 
-using testing::FileNames;
-using testing::ReadFile;
-using testing::TempDir;
+using test_support::FileNames;
+using test_support::ReadFile;
+using test_support::TempDir;
 
 // The exit status the child uses when it could not set up the fault it was asked for.
 constexpr int kSetupFailed = 126;
@@ -150,7 +150,7 @@ TEST(BatchFaults, AReportDirectoryBelowARegularFileEndsTheRunWithOneLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.out);
     TempDir scratch;
-    testing::WriteFile(scratch.File("file"), "not a directory");
+    test_support::WriteFile(scratch.File("file"), "not a directory");
     const std::string out = scratch.File(c.out);
     std::vector<std::string> arguments = {"--out", out};
     arguments.insert(arguments.end(), c.commands.begin(), c.commands.end());

@@ -11,9 +11,9 @@
 namespace tavrion {
 namespace {
 
-using testing::FileNames;
-using testing::ReadFile;
-using testing::TempDir;
+using test_support::FileNames;
+using test_support::ReadFile;
+using test_support::TempDir;
 
 struct ProgramRun {
   int Status = -1;
@@ -133,7 +133,7 @@ TEST(Batch, AFailedReportStopsTheRunWithExitStatusOneAndTheMessage) {
 
 TEST(Batch, AnOutputDirectoryThatCannotBeCreatedIsAnError) {
   TempDir scratch;
-  testing::WriteFile(scratch.File("file"), "");
+  test_support::WriteFile(scratch.File("file"), "");
   const ProgramRun run = RunBatch("--out " + scratch.File("file") + "/reports", scratch);
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Out, "");

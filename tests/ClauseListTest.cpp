@@ -10,12 +10,12 @@
 namespace tavrion {
 namespace {
 
-using testing::ClauseText;
-using testing::ListOf;
-using testing::ParseClause;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::Values;
+using test_support::ClauseText;
+using test_support::ListOf;
+using test_support::ParseClause;
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::Values;
 
 using Ints = std::vector<int>;
 

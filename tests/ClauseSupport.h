@@ -9,7 +9,7 @@
 
 #include "Clause.h"
 
-namespace tavrion::testing {
+namespace tavrion::test_support {
 
 // The values of a literal list, for comparisons with readable failures.
 inline std::vector<int> Values(const LiteralList& list) {
@@ -59,4 +59,4 @@ inline std::string ClauseText(const MyClause& clause) {
   return text.empty() ? "empty" : text;
 }
 
-}  // namespace tavrion::testing
+}  // namespace tavrion::test_support

@@ -11,10 +11,10 @@
 namespace tavrion {
 namespace {
 
-using testing::ListOf;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::Values;
+using test_support::ListOf;
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::Values;
 
 TEST(LiteralList, KeepsOrderAndFindsValuesPastItsInlineCapacity) {
   LiteralList list;

@@ -10,11 +10,11 @@
 namespace tavrion {
 namespace {
 
-using testing::FileNames;
-using testing::HasOnlyCrLf;
-using testing::Lines;
-using testing::ReadFile;
-using testing::TempDir;
+using test_support::FileNames;
+using test_support::HasOnlyCrLf;
+using test_support::Lines;
+using test_support::ReadFile;
+using test_support::TempDir;
 
 // One listing read back from a report: its formula and the value column of its rows.
 struct ReadListing {
@@ -230,7 +230,7 @@ TEST_F(IndependenceExperiment1, ListingsEvaluateUnlistedVariablesAsZero) {
 TEST_F(IndependenceExperiment1, AReportThatCannotBeCreatedIsReturnedWithPathAndReason) {
   // A directory below a regular file cannot be written, not even by root.
   const std::string blocked = dir_.File("file");
-  testing::WriteFile(blocked, "");
+  test_support::WriteFile(blocked, "");
   const ReportStatus status = RunIndependenceExperiment1(2, blocked);
   ASSERT_FALSE(status.Ok());
   EXPECT_EQ(status.Message(), "Cannot create " + blocked + "/qx_log2.txt: Not a directory");

@@ -15,11 +15,11 @@
 namespace tavrion {
 namespace {
 
-using testing::FileNames;
-using testing::HasOnlyCrLf;
-using testing::Lines;
-using testing::ReadFile;
-using testing::TempDir;
+using test_support::FileNames;
+using test_support::HasOnlyCrLf;
+using test_support::Lines;
+using test_support::ReadFile;
+using test_support::TempDir;
 
 using ImpEntries = std::array<int, 9>;
 using NegEntries = std::array<int, 3>;
@@ -496,7 +496,7 @@ TEST_F(IndependenceExperiment2, AReportThatCannotBeWrittenIsReturnedWithItsPath)
 
   // A directory below a regular file cannot be written, not even by root.
   const std::string blocked = dir_.File("file");
-  testing::WriteFile(blocked, "");
+  test_support::WriteFile(blocked, "");
   ReportStatus status = RunIndependenceExperiment2(2, blocked);
   ASSERT_FALSE(status.Ok());
   EXPECT_EQ(status.Message(), "Cannot create " + blocked + "/qx_log02.txt: Not a directory");

@@ -8,17 +8,16 @@
 #include <csignal>
 #include <filesystem>
 
-#include "Logicexperiment1.h"
 #include "Platform.h"
 #include "TestSupport.h"
 
 namespace tavrion {
 namespace {
 
-using testing::FileNames;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using test_support::FileNames;
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
 
 TEST(AppendRecord, FormatsTextsAndNumbersAndCopiesEverythingElse) {
   struct Case {
@@ -144,9 +143,9 @@ TEST(ReportWriter, ATargetThatCannotBeReplacedIsReportedAndTheTemporaryFileRemov
   EXPECT_EQ(ReadFile(path + "/inside"), "kept");
 }
 
-// Runs a step in a child process whose files may not grow past a few hundred bytes, so that
-// writing fails part-way with "File too large". Returns the step's message.
-std::string RunStepWithFileSizeLimit(const std::string& directory) {
+// Writes a report of 2,000 bytes in a child process whose files may not grow past a few hundred
+// bytes, so that writing fails part-way with "File too large". Returns the writer's message.
+std::string WriteReportWithFileSizeLimit(const std::string& path) {
   int pipe_ends[2];
   if (::pipe(pipe_ends) != 0) {
     return "pipe failed";
@@ -157,7 +156,11 @@ std::string RunStepWithFileSizeLimit(const std::string& directory) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit = {300, 300};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    const ReportStatus status = RunIndependenceExperiment1(1, directory);
+    ReportWriter report(path);
+    for (int line = 0; line < 100; ++line) {
+      report.Print("\r\n Line %d of a long report.", {line});
+    }
+    const ReportStatus status = report.Commit();
     const std::string message = status.Ok() ? "ok" : status.Message();
     (void)!::write(pipe_ends[1], message.data(), message.size());
     ::_exit(0);
@@ -179,7 +182,7 @@ TEST(ReportWriter, AWriteThatFailsPartWayKeepsTheEarlierReportAndLeavesNoTempora
   const std::string path = dir.File("qx_log1.txt");
   WriteFile(path, "earlier report");
 
-  EXPECT_EQ(RunStepWithFileSizeLimit(dir.String()), "Cannot write " + path + ": File too large");
+  EXPECT_EQ(WriteReportWithFileSizeLimit(path), "Cannot write " + path + ": File too large");
   EXPECT_EQ(ReadFile(path), "earlier report");
   EXPECT_EQ(FileNames(dir.Path()), std::vector<std::string>{"qx_log1.txt"});
 }

@@ -14,10 +14,10 @@
 namespace tavrion {
 namespace {
 
-using testing::HasOnlyCrLf;
-using testing::Lines;
-using testing::ReadFile;
-using testing::TempDir;
+using test_support::HasOnlyCrLf;
+using test_support::Lines;
+using test_support::ReadFile;
+using test_support::TempDir;
 
 constexpr std::array<std::string_view, 10> kHeaders = {
     "\r\n\r\n-------------- Resolution Experiment 1 --------------",
@@ -273,7 +273,7 @@ TEST(ResolutionExperiment, EachBlockListsItsChoiceThenTheClausesDerivedUpToTheCo
 TEST(ResolutionExperiment, AReportThatCannotBeCreatedIsReturnedWithItsPath) {
   TempDir dir;
   const std::string blocked = dir.File("file");
-  testing::WriteFile(blocked, "");
+  test_support::WriteFile(blocked, "");
   const ReportStatus status = RunResolutionExperiment(blocked);
   ASSERT_FALSE(status.Ok());
   EXPECT_EQ(status.Message(), "Cannot create " + blocked + "/qx_resol_1.txt: Not a directory");

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tavrion::testing {
+namespace tavrion::test_support {
 
 // A fresh directory under the system's temporary directory, removed with everything in it.
 class TempDir {
@@ -84,4 +84,4 @@ inline std::vector<std::string> FileNames(const std::filesystem::path& directory
   return names;
 }
 
-}  // namespace tavrion::testing
+}  // namespace tavrion::test_support

@@ -125,7 +125,7 @@ class WindowTest : public ::testing::Test {
 
   friend ReportStatus RecordStep(const std::string& directory);
 
-  tavrion::testing::TempDir dir_;
+  tavrion::test_support::TempDir dir_;
   RecordingCommands commands_;
   TFormMain window_;
   std::array<PaintSpy*, kLabels> spies_;
@@ -388,7 +388,7 @@ class WindowReportFailureTest : public WindowTest,
 
 TEST_P(WindowReportFailureTest, NamesTheReportAndTheReason) {
   const FailureCase& c = GetParam();
-  testing::WriteFile(dir_.File("plain"), "a file, not a directory\n");
+  test_support::WriteFile(dir_.File("plain"), "a file, not a directory\n");
   const std::string blocked = dir_.File("plain") + "/reports";
   TFormMain window(blocked);
   window.show();
@@ -402,7 +402,7 @@ TEST_P(WindowReportFailureTest, NamesTheReportAndTheReason) {
                            QString::fromLocal8Bit(std::strerror(ENOTDIR));
   EXPECT_TRUE(dialogs_[0].contains(expected)) << dialogs_[0].toStdString();
   EXPECT_EQ(labels[c.button]->text(), kProgressTexts[c.button][0]);
-  EXPECT_EQ(testing::FileNames(dir_.Path()), std::vector<std::string>{"plain"});
+  EXPECT_EQ(test_support::FileNames(dir_.Path()), std::vector<std::string>{"plain"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, WindowReportFailureTest,
