@@ -1,17 +1,37 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, whatever Tavrion needs to build, run and test that is not
-# there yet. Does nothing when everything is installed.
+# Installs, from Debian's packages, whatever Tavrion needs that is not there yet. Does nothing
+# when everything is installed.
+#
+#   scripts/install-deps.sh [GROUP...]    the groups to install; none given: native
+#
+# Groups:
+#   native       build, run and test on Linux (the README's commands)
+#   windows      cross-build for Windows and run its tests under wine
+#   screenshot   retake docs/screenshot.png
 set -euo pipefail
 
-packages=(
-  g++ make cmake ninja-build             # toolchain
-  googletest libgtest-dev libgmock-dev   # tests
-  libbenchmark-dev                       # benchmarks
-  qt6-base-dev fonts-dejavu-core         # the window
-  xvfb xdotool x11-utils                 # the window tested on a real X server
-  clang libclang-rt-14-dev               # fuzz targets
-  clang-tidy clang-format valgrind       # static analysis and memory checks
+declare -A groups=(
+  [native]="
+    g++ make cmake ninja-build
+    googletest libgtest-dev libgmock-dev
+    libbenchmark-dev
+    libcli11-dev libtomlplusplus-dev nlohmann-json3-dev
+    cadical libcadical-dev
+    qt6-base-dev fonts-dejavu-core
+    xvfb xdotool x11-utils
+    clang libclang-rt-14-dev
+    clang-tidy clang-format valgrind"
+  [windows]="g++-mingw-w64-x86-64-posix wine64 xvfb xdotool x11-utils"
+  [screenshot]="imagemagick xvfb xdotool x11-utils"
 )
+
+[ $# -gt 0 ] || set -- native
+packages=()
+for group in "$@"; do
+  [ -n "${groups[$group]+set}" ] || { echo "install-deps.sh: unknown group '$group'" >&2; exit 2; }
+  read -r -a names <<<"${groups[$group]//$'\n'/ }"
+  packages+=("${names[@]}")
+done
 
 missing=()
 for package in "${packages[@]}"; do

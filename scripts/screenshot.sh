@@ -10,14 +10,7 @@ cd "$(dirname "$0")/.."
 bin=${1:-build/default/bin}
 out=${2:-docs/screenshot.png}
 
-if ! command -v import >/dev/null; then
-  echo "Installing imagemagick (for import)"
-  sudo=()
-  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends imagemagick
-fi
+scripts/install-deps.sh screenshot
 
 # shellcheck source=xvfb-session.sh
 source scripts/xvfb-session.sh

@@ -1,10 +1,14 @@
 // tavrion-batch: runs Tavrion's commands without a window, for scripts and servers.
 //
 //   tavrion-batch [--out DIR] [COMMAND...]
+//   tavrion-batch check MATRIX ...        (see BatchCheck.cpp)
+//   tavrion-batch resolve FILE.cnf ...    (see BatchResolve.cpp)
+//   tavrion-batch search MATRIX ...       (see BatchSearch.cpp)
 //
-// Each command runs exactly as its button in the window does, printing the label's texts one
-// per line. Exit status: 0 when every report was written, 1 when one failed (its message goes
-// to standard error and nothing after it runs), 2 for a usage error.
+// Each fixed command runs exactly as its button in the window does, printing the label's texts
+// one per line. Exit status: 0 when every report was written, 1 when one failed (its message
+// goes to standard error and nothing after it runs), 2 for a usage error.
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -12,17 +16,22 @@
 #include <system_error>
 #include <vector>
 
+#include "BatchSubcommand.h"
 #include "Commands.h"
 #include "Report.h"
 
 namespace {
 
-constexpr int kExitReportFailed = 1;
-constexpr int kExitUsage = 2;
+using tavrion::kExitFailed;
+using tavrion::kExitOk;
+using tavrion::kExitUsage;
 
 void PrintUsage(std::FILE* stream) {
   std::fputs(
       "Usage: tavrion-batch [--out DIR] [COMMAND...]\n"
+      "       tavrion-batch check MATRIX [--json] [--table]\n"
+      "       tavrion-batch resolve FILE.cnf [--proof FILE] [--max-clauses N]\n"
+      "       tavrion-batch search MATRIX [--json] [--max-models N] [--max-seconds S]\n"
       "Runs Tavrion's commands without a window and writes their reports.\n"
       "\n"
       "Commands (none given: all of them, in this order):\n",
@@ -39,6 +48,9 @@ void PrintUsage(std::FILE* stream) {
       "                  (default: the directory of this program)\n"
       "  --help          show this text\n"
       "\n"
+      "check, resolve and search work on files of your own; 'tavrion-batch check --help'\n"
+      "and the like describe each.\n"
+      "\n"
       "Exit status: 0 when every report was written, 1 when a report failed,\n"
       "2 for an unknown option or command.\n",
       stream);
@@ -50,40 +62,19 @@ int UsageError(const std::string& message) {
   return kExitUsage;
 }
 
-}  // namespace
+// The fixed commands named on the command line, in the window's order when none is named.
+struct FixedRun {
+  std::vector<std::string> Names;
+  std::string Directory;
+  bool DirectoryGiven = false;
+};
 
-int main(int argc, char** argv) {
-  std::string directory;
-  bool directory_given = false;
+int RunFixedCommands(const FixedRun& run) {
   std::vector<const tavrion::Command*> commands;
-
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      PrintUsage(stdout);
-      return 0;
-    }
-    if (arg == "--out" || arg.starts_with("--out=")) {
-      if (arg == "--out") {
-        if (i + 1 >= argc) {
-          return UsageError("--out needs a directory");
-        }
-        directory = argv[++i];
-      } else {
-        directory = std::string(arg.substr(6));
-      }
-      if (directory.empty()) {
-        return UsageError("--out needs a directory");
-      }
-      directory_given = true;
-      continue;
-    }
-    if (arg.starts_with("-")) {
-      return UsageError("unknown option '" + std::string(arg) + "'");
-    }
-    const tavrion::Command* command = tavrion::FindCommand(arg);
+  for (const std::string& name : run.Names) {
+    const tavrion::Command* command = tavrion::FindCommand(name);
     if (command == nullptr) {
-      return UsageError("unknown command '" + std::string(arg) + "'");
+      return UsageError("unknown command '" + name + "'");
     }
     commands.push_back(command);
   }
@@ -93,13 +84,14 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (directory_given) {
+  std::string directory = run.Directory;
+  if (run.DirectoryGiven) {
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     if (error) {
       std::fprintf(stderr, "tavrion-batch: Cannot create directory %s: %s\n", directory.c_str(),
                    error.message().c_str());
-      return kExitReportFailed;
+      return kExitFailed;
     }
   } else {
     directory = tavrion::ReportDirectory();
@@ -114,8 +106,61 @@ int main(int argc, char** argv) {
     const tavrion::ReportStatus status = tavrion::RunCommand(*command, directory, show);
     if (!status.Ok()) {
       std::fprintf(stderr, "tavrion-batch: %s\n", status.Message().c_str());
-      return kExitReportFailed;
+      return kExitFailed;
     }
   }
-  return 0;
+  return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app("Runs Tavrion's commands without a window and writes their reports.",
+               "tavrion-batch");
+  const std::vector<tavrion::BatchSubcommand> subcommands = {
+      tavrion::AddCheckSubcommand(app),
+      tavrion::AddResolveSubcommand(app),
+      tavrion::AddSearchSubcommand(app),
+  };
+
+  // The fixed commands keep their own usage text and messages; CLI11 only splits the line.
+  FixedRun fixed;
+  bool help = false;
+  app.set_help_flag();
+  app.add_flag("-h,--help", help);
+  CLI::Option* out = app.add_option("--out", fixed.Directory);
+  app.add_option("COMMAND", fixed.Names);
+  app.allow_extras();  // unknown options are told in our words below
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ArgumentMismatch&) {
+    return UsageError("--out needs a directory");
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);  // a subcommand's --help
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "tavrion-batch: %s\n", e.what());
+    return kExitUsage;
+  }
+
+  for (const tavrion::BatchSubcommand& subcommand : subcommands) {
+    if (subcommand.Parsed()) {
+      if (!fixed.Names.empty() || out->count() > 0) {
+        return UsageError(subcommand.App->get_name() + " takes no fixed command and no --out");
+      }
+      return subcommand.Run();
+    }
+  }
+  if (help) {
+    PrintUsage(stdout);
+    return kExitOk;
+  }
+  if (const std::vector<std::string> extras = app.remaining(); !extras.empty()) {
+    return UsageError("unknown option '" + extras.front() + "'");
+  }
+  fixed.DirectoryGiven = out->count() > 0;
+  if (fixed.DirectoryGiven && fixed.Directory.empty()) {
+    return UsageError("--out needs a directory");
+  }
+  return RunFixedCommands(fixed);
 }

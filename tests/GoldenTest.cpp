@@ -33,8 +33,8 @@ std::string FirstDifference(std::string_view expected, std::string_view actual) 
     return std::string(text.substr(start, text.find("\r\n", start) - start));
   };
   const auto line = 1 + std::count(expected.begin(), expected.begin() + start, '\n');
-  return "first difference at byte " + std::to_string(offset) + ", line " +
-         std::to_string(line) + " (expected " + std::to_string(expected.size()) + " bytes, got " +
+  return "first difference at byte " + std::to_string(offset) + ", line " + std::to_string(line) +
+         " (expected " + std::to_string(expected.size()) + " bytes, got " +
          std::to_string(actual.size()) + ")\n  expected: " + line_of(expected) +
          "\n  actual:   " + line_of(actual);
 }
