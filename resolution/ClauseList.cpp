@@ -29,6 +29,10 @@ uint32_t Clashes(const MyClause& p, const MyClause& q) {
          (p.Negatives().Bits() & q.Positives().Bits());
 }
 
+ClauseOrigin Origin(size_t left, size_t right) {
+  return {static_cast<int>(left), static_cast<int>(right)};
+}
+
 bool HasOneBit(uint32_t bits) {
   return bits != 0 && (bits & (bits - 1)) == 0;
 }
@@ -44,7 +48,7 @@ int MyClauseList::Add(std::unique_ptr<MyClause> clause) {
   if (Contains(*clause)) {
     return kDuplicate;  // `clause` is destroyed here
   }
-  return Append(std::move(clause));
+  return Append(std::move(clause), ClauseOrigin{});
 }
 
 bool MyClauseList::Contains(const MyClause& clause) const {
@@ -70,11 +74,13 @@ bool MyClauseList::ContainsSmallSets(uint32_t negatives, uint32_t positives) con
   return false;
 }
 
-int MyClauseList::Append(std::unique_ptr<MyClause> clause) {
+int MyClauseList::Append(std::unique_ptr<MyClause> clause, ClauseOrigin origin) {
   if (Clauses_.capacity() == 0) {
     Clauses_.reserve(kInitialCapacity);
+    Origins_.reserve(kInitialCapacity);
   }
   const MyClause& added = *Clauses_.emplace_back(std::move(clause));
+  Origins_.push_back(origin);
   if (added.IsEmpty()) {
     return kContradiction;
   }
@@ -104,10 +110,10 @@ bool MyClauseList::Resolve() {
         // U, the union of X and Y, must hold exactly one variable; most pairs fail here.
         const uint32_t clashes = Clashes(p, q);
         if (HasOneBit(clashes)) {
-          result = AddSmallSetResolvent(p, q, clashes);
+          result = AddSmallSetResolvent(j, i, clashes);
         }
       } else {
-        result = ResolveLists(p, q);
+        result = ResolveLists(j, i);
       }
       if (result == kContradiction) {
         return true;
@@ -117,17 +123,22 @@ bool MyClauseList::Resolve() {
   return false;
 }
 
-int MyClauseList::AddSmallSetResolvent(const MyClause& p, const MyClause& q, uint32_t clash) {
+int MyClauseList::AddSmallSetResolvent(size_t j, size_t i, uint32_t clash) {
+  const MyClause& p = *Clauses_[j];
+  const MyClause& q = *Clauses_[i];
   const uint32_t negatives = (p.Negatives().Bits() | q.Negatives().Bits()) & ~clash;
   const uint32_t positives = (p.Positives().Bits() | q.Positives().Bits()) & ~clash;
   if (ContainsSmallSets(negatives, positives)) {
     return kDuplicate;  // Add would refuse it
   }
   return Append(std::make_unique<MyClause>(LiteralList::FromBits(negatives),
-                                           LiteralList::FromBits(positives)));
+                                           LiteralList::FromBits(positives)),
+                Origin(j, i));
 }
 
-int MyClauseList::ResolveLists(const MyClause& p, const MyClause& q) {
+int MyClauseList::ResolveLists(size_t j, size_t i) {
+  const MyClause& p = *Clauses_[j];
+  const MyClause& q = *Clauses_[i];
   const LiteralList x = IntersectSorted(q.Negatives(), p.Positives());
   const LiteralList y = IntersectSorted(p.Negatives(), q.Positives());
   const LiteralList clashes = MergeSorted(false, y, x, 0);
@@ -135,8 +146,12 @@ int MyClauseList::ResolveLists(const MyClause& p, const MyClause& q) {
     return kDuplicate;  // no resolvent
   }
   const int v = clashes[0];
-  return Add(std::make_unique<MyClause>(MergeSorted(true, p.Negatives(), q.Negatives(), v),
-                                        MergeSorted(true, p.Positives(), q.Positives(), v)));
+  auto resolvent = std::make_unique<MyClause>(MergeSorted(true, p.Negatives(), q.Negatives(), v),
+                                              MergeSorted(true, p.Positives(), q.Positives(), v));
+  if (Contains(*resolvent)) {
+    return kDuplicate;
+  }
+  return Append(std::move(resolvent), Origin(j, i));
 }
 
 void MyClauseList::Print(ReportWriter& report, std::string_view title) const {

@@ -19,6 +19,15 @@ enum AddResult : int {
                        // variable
 };
 
+// Where a clause of a set came from: the positions in the set of the two clauses it was resolved
+// from, the earlier first, or -1 and -1 for a clause given to Add.
+struct ClauseOrigin {
+  int Left = -1;
+  int Right = -1;
+
+  bool IsResolvent() const { return Left >= 0; }
+};
+
 // A set of distinct clauses in order of acceptance, with indexes of its unit clauses so that a
 // contradiction is noticed the moment its last clause is added.
 class MyClauseList {
@@ -36,6 +45,8 @@ class MyClauseList {
   void Print(ReportWriter& report, std::string_view title) const;
 
   const std::vector<std::unique_ptr<MyClause>>& Clauses() const { return Clauses_; }
+  // The origin of each clause, position by position beside Clauses().
+  const std::vector<ClauseOrigin>& Origins() const { return Origins_; }
   const LiteralList& NegativeUnits() const { return NegativeUnits_; }
   const LiteralList& PositiveUnits() const { return PositiveUnits_; }
 
@@ -45,15 +56,16 @@ class MyClauseList {
   // Whether a clause whose lists are the small sets with these masks is in the set.
   bool ContainsSmallSets(uint32_t negatives, uint32_t positives) const;
   // Appends a clause known to be new and updates the unit indexes; kAccepted or kContradiction.
-  int Append(std::unique_ptr<MyClause> clause);
-  // Adds the resolvent of two clauses of small sets that clash in the one variable whose bit
-  // `clash` holds, unless it is there already (kDuplicate).
-  int AddSmallSetResolvent(const MyClause& p, const MyClause& q, uint32_t clash);
-  // Resolves two clauses on their lists: the result of adding the resolvent, or kDuplicate when
-  // they clash in no variable or in several.
-  int ResolveLists(const MyClause& p, const MyClause& q);
+  int Append(std::unique_ptr<MyClause> clause, ClauseOrigin origin);
+  // Adds the resolvent of clauses j and i (j < i) of small sets that clash in the one variable
+  // whose bit `clash` holds, unless it is there already (kDuplicate).
+  int AddSmallSetResolvent(size_t j, size_t i, uint32_t clash);
+  // Resolves clauses j and i (j < i) on their lists: the result of adding the resolvent, or
+  // kDuplicate when they clash in no variable or in several.
+  int ResolveLists(size_t j, size_t i);
 
   std::vector<std::unique_ptr<MyClause>> Clauses_;
+  std::vector<ClauseOrigin> Origins_;
   LiteralList NegativeUnits_;
   LiteralList PositiveUnits_;
 };
