@@ -112,9 +112,7 @@ int RunFixedCommands(const FixedRun& run) {
   return kExitOk;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunBatch(int argc, char** argv) {
   CLI::App app("Runs Tavrion's commands without a window and writes their reports.",
                "tavrion-batch");
   const std::vector<tavrion::BatchSubcommand> subcommands = {
@@ -163,4 +161,18 @@ int main(int argc, char** argv) {
     return UsageError("--out needs a directory");
   }
   return RunFixedCommands(fixed);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Our own code reports failures as values; what a library throws (out of memory, say) ends
+  // the run with one line instead of an abort.
+  try {
+    return RunBatch(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tavrion-batch: %s\n", e.what());
+  } catch (...) {
+    std::fputs("tavrion-batch: unexpected failure\n", stderr);
+  }
+  return kExitFailed;
 }

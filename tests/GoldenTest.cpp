@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,11 @@ const GoldenCase kCases[] = {
      {"qx_log00.txt", "qx_log01.txt", "qx_log02.txt", "qx_log03.txt", "qx_log04.txt"}},
     {"resolution", {"qx_resol_1.txt"}},
 };
+
+// The command's name stands for the case in test output.
+void PrintTo(const GoldenCase& golden, std::ostream* out) {
+  *out << golden.Command;
+}
 
 class Golden : public ::testing::TestWithParam<GoldenCase> {};
 
