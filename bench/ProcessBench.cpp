@@ -227,6 +227,16 @@ bool Measure(const Comparison& comparison, int rounds, const std::string& null_o
   return true;
 }
 
+// A command line as one text, for a label.
+std::string Joined(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) {
+    text += text.empty() ? "" : " ";
+    text += argument;
+  }
+  return text;
+}
+
 int Usage() {
   std::fputs(
       "Usage: tavrion_process_bench [--rounds N]\n"
@@ -303,8 +313,8 @@ int main(int argc, char** argv) {
 
   std::vector<Comparison> comparisons;
   if (!commands.empty()) {
-    comparisons.push_back({{"first:  " + commands[0][0], commands[0]},
-                           {"second: " + commands[1][0], commands[1]},
+    comparisons.push_back({{"first:  " + Joined(commands[0]), commands[0]},
+                           {"second: " + Joined(commands[1]), commands[1]},
                            "first / second, per round",
                            false,
                            "",
