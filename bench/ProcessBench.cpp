@@ -14,7 +14,7 @@
 // directory of its own, reused from round to round, and one untimed round first, so that every
 // timed run replaces earlier reports the same way on both sides. That first round also checks
 // that the sides do the same work: the floor's reports equal tavrion-batch's byte for byte, and
-// CaDiCaL finds as many unsatisfiable sets as the Resolution report has refuted choices.
+// the sets CaDiCaL finds unsatisfiable are the choices the Resolution report shows refuted.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -157,13 +157,39 @@ std::string CompareDirectories(const fs::path& first, const fs::path& second) {
   return names.empty() ? "no reports were written" : "";
 }
 
-std::size_t CountOccurrences(std::string_view text, std::string_view word) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(word); at != std::string_view::npos;
-       at = text.find(word, at + word.size())) {
-    ++count;
+// The leading decimal number of each line, for the lines that start with one.
+std::vector<int> LeadingNumbers(std::string_view text) {
+  std::vector<int> numbers;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    int number = 0;
+    const std::string_view line = text.substr(0, end);
+    const auto [rest, error] = std::from_chars(line.data(), line.data() + line.size(), number);
+    if (error == std::errc() && rest == line.data() + line.size()) {
+      numbers.push_back(number);
+    }
+    text.remove_prefix(std::min(end + 1, text.size()));
   }
-  return count;
+  return numbers;
+}
+
+// The numbers among all choices of the refuted choices in the Resolution report: N in each
+// header "--- Resolution Experiment K (N) -------".
+std::vector<int> RefutedChoices(std::string_view report) {
+  constexpr std::string_view kHeader = "--- Resolution Experiment ";
+  std::vector<int> numbers;
+  for (std::size_t at = report.find(kHeader); at != std::string_view::npos;
+       at = report.find(kHeader, at + 1)) {
+    const std::string_view rest = report.substr(at + kHeader.size());
+    const std::size_t open = rest.find_first_not_of("0123456789");
+    if (open == std::string_view::npos || rest.substr(open, 2) != " (") {
+      continue;  // a fixed experiment's header
+    }
+    int number = 0;
+    std::from_chars(rest.data() + open + 2, rest.data() + rest.size(), number);
+    numbers.push_back(number);
+  }
+  return numbers;
 }
 
 // The value at fraction q (0 to 1) of the sorted values, interpolated between neighbours.
@@ -262,18 +288,18 @@ std::string Prepare(const std::vector<Comparison>& comparisons, const ScratchDir
     return "the I/O floor does not write what tavrion-batch writes: " + difference;
   }
 #ifdef TAVRION_CADICAL_REFERENCE
-  const RunResult cadical = Run({TAVRION_CADICAL_REFERENCE}, scratch.File("cadical.txt"));
+  // CaDiCaL finds unsatisfiable exactly the choices that the report shows refuted.
+  const RunResult cadical = Run({TAVRION_CADICAL_REFERENCE, "--list"}, scratch.File("cadical.txt"));
   if (!cadical.Error.empty()) {
     return cadical.Error;
   }
-  const std::string counted = ReadFile(scratch.File("cadical.txt"));
-  std::size_t unsatisfiable = 0;
-  std::from_chars(counted.data(), counted.data() + counted.size(), unsatisfiable);
-  const std::size_t refuted = CountOccurrences(
-      ReadFile(fs::path(scratch.File("resolution")) / "qx_resol_1.txt"), "Contradiction derived");
-  if (unsatisfiable != refuted || refuted == 0) {
-    return "CaDiCaL finds " + std::to_string(unsatisfiable) +
-           " unsatisfiable sets, the Resolution report " + std::to_string(refuted);
+  const std::vector<int> unsatisfiable = LeadingNumbers(ReadFile(scratch.File("cadical.txt")));
+  const std::vector<int> refuted =
+      RefutedChoices(ReadFile(fs::path(scratch.File("resolution")) / "qx_resol_1.txt"));
+  if (unsatisfiable != refuted || refuted.empty()) {
+    return "CaDiCaL finds " + std::to_string(unsatisfiable.size()) +
+           " unsatisfiable sets, the Resolution report " + std::to_string(refuted.size()) +
+           " refuted choices, or not the same ones";
   }
 #endif
   return "";
