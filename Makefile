@@ -2,12 +2,14 @@
 #   make run    build and start Tavrion
 #   make test   build and run every test
 #   make screenshot  retake docs/screenshot.png (the window under Xvfb)
-#   make bench  build the default preset and run the benchmarks against their targets
+#   make bench  build the default preset and run the benchmarks against their targets, then
+#               time whole processes against their references (BENCH_ROUNDS rounds, 40)
 #   make fuzz   run each fuzz target for FUZZ_SECONDS (30) from the committed seeds
 #   make valgrind, make tidy, make format-check   memcheck, clang-tidy, clang-format checks
 #   make format reformat the sources in place
 PRESET ?= default
 FUZZ_SECONDS ?= 30
+BENCH_ROUNDS ?= 40
 
 .PHONY: all deps build run test asan bench fuzz valgrind tidy format-check format screenshot \
 	clean
@@ -36,6 +38,7 @@ asan:
 bench:
 	$(MAKE) build PRESET=default
 	build/default/bench/tavrion_bench
+	build/default/bench/tavrion_process_bench --rounds $(BENCH_ROUNDS)
 
 fuzz: deps
 	scripts/fuzz.sh $(FUZZ_SECONDS)
