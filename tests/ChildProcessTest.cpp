@@ -24,11 +24,10 @@ TEST(ChildProcess, PassesArgumentsInputAndEnvironmentAndCapturesWhatComesBack) {
   options.Input = std::string("line one\nline two\n");
   options.Environment = {{"TAVRION_SET", "a value with blanks"}, {"HOME", std::nullopt}};
   // The shell only reads back what it was given; each word reaches it whole.
-  const ChildOutcome run =
-      RunProgram({"/bin/sh", "-c",
-                  "cat; printf '%s|%s|%s' \"$0\" \"$TAVRION_SET\" \"${HOME-unset}\" >&2; exit 3",
-                  "one word with 'quotes' and blanks"},
-                 options);
+  const ChildOutcome run = RunProgram(
+      {"/bin/sh", "-c", R"(cat; printf '%s|%s|%s' "$0" "$TAVRION_SET" "${HOME-unset}" >&2; exit 3)",
+       "one word with 'quotes' and blanks"},
+      options);
   EXPECT_EQ(run.SetupError, "");
   EXPECT_EQ(run.Status, 3);
   EXPECT_EQ(run.Signal, 0);

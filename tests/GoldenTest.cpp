@@ -67,9 +67,10 @@ INSTANTIATE_TEST_SUITE_P(Commands, Golden, ::testing::ValuesIn(kCommandReports),
 // command ran before, so running them all in the reverse order gives the same bytes.
 TEST(Golden, TheReportsDoNotDependOnTheOrderOfTheCommands) {
   TempDir dir;
-  for (auto it = kCommandReports.rbegin(); it != kCommandReports.rend(); ++it) {
+  const std::vector<CommandReports> reversed(kCommandReports.rbegin(), kCommandReports.rend());
+  for (const CommandReports& command : reversed) {
     const ReportStatus status =
-        RunCommand(*FindCommand(it->Command), dir.String(), [](std::string_view) {});
+        RunCommand(*FindCommand(command.Command), dir.String(), [](std::string_view) {});
     ASSERT_TRUE(status.Ok()) << status.Message();
   }
   // The three commands write the nine reports and nothing else, and each has its expected file.
