@@ -2,11 +2,12 @@
 #   make run    build and start Tavrion
 #   make test   build and run every test
 #   make screenshot  retake docs/screenshot.png (the window under Xvfb)
-#   make bench  build the default preset and run the benchmarks against their targets, then
-#               time whole processes against their references (BENCH_ROUNDS rounds, 40)
+#   make bench  build and run the benchmarks against their targets, then time whole processes
+#               against their references (BENCH_ROUNDS rounds, 40)
 #   make fuzz   run each fuzz target for FUZZ_SECONDS (30) from the committed seeds
 #   make valgrind, make tidy, make format-check   memcheck, clang-tidy, clang-format checks
 #   make format reformat the sources in place
+# PRESET (default) chooses the CMake preset for build, run, test, bench, valgrind and tidy.
 PRESET ?= default
 FUZZ_SECONDS ?= 30
 BENCH_ROUNDS ?= 40
@@ -35,21 +36,22 @@ screenshot: build
 asan:
 	$(MAKE) test PRESET=asan
 
-bench:
-	$(MAKE) build PRESET=default
-	build/default/bench/tavrion_bench
-	build/default/bench/tavrion_process_bench --rounds $(BENCH_ROUNDS)
+bench: build
+	@test -x build/$(PRESET)/bench/tavrion_bench || \
+	  { echo "The $(PRESET) preset builds no benchmarks" >&2; exit 1; }
+	build/$(PRESET)/bench/tavrion_bench
+	build/$(PRESET)/bench/tavrion_process_bench --rounds $(BENCH_ROUNDS)
 
 fuzz: deps
 	scripts/fuzz.sh $(FUZZ_SECONDS)
 
-valgrind:
-	$(MAKE) build PRESET=default
-	scripts/valgrind.sh build/default
+# The tests labelled memcheck (tests/CMakeLists.txt), which the test presets leave out.
+valgrind: build
+	ctest --test-dir build/$(PRESET) --label-regex '^memcheck$$' --output-on-failure \
+	  --no-tests=error -j 8
 
-tidy:
-	$(MAKE) build PRESET=default
-	scripts/tidy.sh
+tidy: build
+	scripts/tidy.sh build/$(PRESET)
 
 format-check:
 	scripts/check-format.sh

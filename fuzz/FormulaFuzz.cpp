@@ -5,9 +5,10 @@
 //
 //   Byte 0 even: the remaining bytes, up to 4096, are the formula text, whatever they hold.
 //   Nothing but termination is promised for texts outside the reading rules, so the target
-//   checks what holds for every text: SplitText and Split agree and give parts that lie inside
-//   the text and are shorter than it, every value is 0, 1 or 2, a text's value is its
-//   connective's table entry at the values of its parts, and IsValid agrees with the 27 rows.
+//   checks what holds for every text: SplitText gives the parts that the reading rules, followed
+//   step by step, give; the parts lie inside the text and are shorter than it; every value is
+//   0, 1 or 2; a text's value is its connective's table entry at the values of its parts; and
+//   IsValid agrees with the 27 rows.
 //
 //   Byte 0 odd: the remaining bytes choose a formula, which is written out to the reading rules
 //   (a left operand is one character or one parenthesised group; a right operand or the operand
@@ -93,12 +94,61 @@ bool Inside(std::string_view part, std::string_view text) {
          before(part.data() + part.size(), text.data() + text.size());
 }
 
+// The split as the reading rules state it, one step after the other, without the engine's
+// table of character classes: the first "&", "v", "-" or "~" at depth 0 (which may fall below
+// 0), then one leading "(" and one trailing ")" trimmed from each part.
+struct PlainSplit {
+  FormulaKind Kind = FormulaKind::Negation;
+  std::string Left;
+  std::string Right;
+};
+
+PlainSplit SplitByTheRules(std::string_view text) {
+  PlainSplit split;
+  if (text.size() == 1) {
+    split.Kind = FormulaKind::Atom;
+    split.Left = text;
+  } else {
+    int depth = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        --depth;
+      } else if (depth == 0 && (c == '&' || c == 'v' || c == '-' || c == '~')) {
+        const std::string_view after = text.substr(i + 1);
+        if (c == '~') {
+          split.Kind = FormulaKind::Negation;
+          split.Left = after;
+        } else {
+          split.Kind = c == '&'   ? FormulaKind::Conjunction
+                       : c == 'v' ? FormulaKind::Disjunction
+                                  : FormulaKind::Implication;
+          split.Left = text.substr(0, i);
+          split.Right = c == '-' ? (after.empty() ? after : after.substr(1)) : after;
+        }
+        break;
+      }
+    }
+  }
+  for (std::string* part : {&split.Left, &split.Right}) {
+    if (!part->empty() && part->front() == '(') {
+      part->erase(0, 1);
+    }
+    if (!part->empty() && part->back() == ')') {
+      part->pop_back();
+    }
+  }
+  return split;
+}
+
 void CheckAnyText(std::string_view text) {
   const tavrion::MyFormula formula(text);
   const FormulaParts parts = tavrion::SplitText(text);
-  const FormulaParts own = formula.Split();
-  Check(parts.Kind == own.Kind && parts.Left == own.Left && parts.Right == own.Right,
-        "Split of a formula and SplitText of its text agree");
+  const PlainSplit expected = SplitByTheRules(text);
+  Check(parts.Kind == expected.Kind && parts.Left == expected.Left && parts.Right == expected.Right,
+        "SplitText finds the parts the reading rules give");
   Check(parts.Kind >= FormulaKind::Atom && parts.Kind <= FormulaKind::Implication,
         "the kind is one of the five");
   Check((parts.Kind == FormulaKind::Atom) == (text.size() == 1),

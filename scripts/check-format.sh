@@ -3,14 +3,14 @@
 # .clang-format; with --fix, formats them in place instead.
 #
 #   scripts/check-format.sh [--fix]
-# The files are those git knows in shell/ logic/ resolution/ tests/ bench/ fuzz/.
+# The files are those git knows in the source folders of scripts/sources.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=sources.sh
+source scripts/sources.sh
 
 clang_format=$(command -v clang-format-14 || command -v clang-format)
-mapfile -t files < <(git ls-files -- 'shell/*.cpp' 'shell/*.h' 'logic/*.cpp' 'logic/*.h' \
-  'resolution/*.cpp' 'resolution/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' \
-  'fuzz/*.cpp' 'fuzz/*.h')
+mapfile -t files < <(tavrion_sources)
 existing=()
 for file in "${files[@]}"; do
   [ -f "$file" ] && existing+=("$file")

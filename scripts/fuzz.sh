@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, with AddressSanitizer and UndefinedBehaviorSanitizer) and
-# runs each for a bounded time, starting from the seeds committed in fuzz/corpus/.
+# runs each for a bounded time, starting from its committed seeds.
 #
 #   scripts/fuzz.sh [SECONDS]     seconds per target, 30 unless given
 #
-# The committed seeds are only read: inputs the fuzzer finds go to build/fuzz/corpus/TARGET,
-# and an input that breaks a property or trips a sanitizer to build/fuzz/artifacts/TARGET/.
-# Exit status 1 when a target failed (its log is shown), 0 otherwise.
+# The targets, their seed folders and longest inputs come from build/fuzz/fuzz-targets.txt,
+# which fuzz/CMakeLists.txt writes for every tavrion_add_fuzzer. The seeds are only read:
+# inputs the fuzzer finds go to build/fuzz/corpus/TARGET, and an input that breaks a property
+# or trips a sanitizer to build/fuzz/artifacts/TARGET/. Exit status 1 when a target failed (its
+# log is shown), 0 otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,25 +19,23 @@ cmake --build --preset fuzz
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
+list=build/fuzz/fuzz-targets.txt
+[ -s "$list" ] || { echo "fuzz.sh: $list lists no fuzz target" >&2; exit 1; }
 status=0
-# target and the longest input it reads: the formula target takes 13 bytes of mode and tables
-# before up to 4096 bytes of text; a clause set needs at most 3 + 10 * 6 bytes.
-for entry in formula:4109 resolution:64; do
-  target=${entry%%:*}
-  max_len=${entry##*:}
+while IFS=$'\t' read -r target program seeds max_len; do
   corpus=build/fuzz/corpus/$target
   artifacts=build/fuzz/artifacts/$target
   log=build/fuzz/$target.log
   mkdir -p "$corpus" "$artifacts"
-  echo "== ${target}_fuzz for ${seconds}s"
-  if build/fuzz/fuzz/"${target}"_fuzz -max_total_time="$seconds" -timeout=30 -max_len="$max_len" \
-      -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" fuzz/corpus/"$target" \
-      >"$log" 2>&1; then
+  echo "== $target for ${seconds}s"
+  if "$program" -max_total_time="$seconds" -timeout=30 -max_len="$max_len" \
+      -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "$seeds" \
+      >"$log" 2>&1 </dev/null; then
     grep -E '^#[0-9]+[[:space:]]+DONE' "$log" || true
   else
     tail -n 60 "$log"
-    echo "${target}_fuzz failed; the input is in $artifacts" >&2
+    echo "$target failed; the input is in $artifacts" >&2
     status=1
   fi
-done
+done <"$list"
 exit "$status"

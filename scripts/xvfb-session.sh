@@ -4,7 +4,7 @@
 #   source scripts/xvfb-session.sh
 #   xs_start_xvfb 1024x768          # picks a free display and exports DISPLAY
 #   xs_start_tavrion build/default/bin
-#   xs_run_command 1                # clicks button 1, waits for qx_log1.txt to qx_log3.txt
+#   xs_run_command 1                # clicks button 1, waits for the reports of its command
 #
 # No window manager runs on that server: the window has to place itself and take the keyboard
 # focus itself; clicks go to whatever lies under the pointer. An EXIT trap stops whatever was started and removes the
@@ -104,19 +104,26 @@ xs_wait_for_reports() {
   xs_fail "reports not written within two minutes:$missing"
 }
 
-# The reports each command writes, by button.
-xs_reports=(
-  ""
-  "qx_log1.txt qx_log2.txt qx_log3.txt"
-  "qx_log00.txt qx_log01.txt qx_log02.txt qx_log03.txt qx_log04.txt"
-  "qx_resol_1.txt"
-)
+# The command of each button, as tavrion-batch names it.
+xs_commands=("" independence1 independence2 resolution)
+
+# The reports the command of a button writes: tavrion-batch runs it once into a directory of
+# its own, so no list of names is kept here.
+xs_reports_of() {
+  local names="$xs_dir/names-$1"
+  mkdir -p "$names"
+  "$xs_bin/tavrion-batch" --out "$names" "${xs_commands[$1]}" >/dev/null ||
+    xs_fail "tavrion-batch ${xs_commands[$1]} failed"
+  ls "$names"
+}
 
 # Clicks command button 1, 2 or 3 and waits for the reports of that command.
 xs_run_command() {
+  local reports
+  reports=$(xs_reports_of "$1")
   xs_click_button "$1"
   # shellcheck disable=SC2086 # the list splits into names
-  xs_wait_for_reports ${xs_reports[$1]}
+  xs_wait_for_reports $reports
 }
 
 # Waits for Tavrion to end and returns its exit status.

@@ -2,11 +2,8 @@
 // report directory that cannot be written, writes that fail part-way through a report, and two
 // runs writing into one directory at once. Whatever happens, a report on disk is either the
 // earlier one or a complete new one, and no temporary file is left behind.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -16,17 +13,19 @@
 #include <string_view>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "TestSupport.h"
 
 namespace tavrion {
 namespace {
 
+using test_support::ChildOptions;
+using test_support::ChildOutcome;
+using test_support::ChildProcess;
 using test_support::FileNames;
 using test_support::ReadFile;
+using test_support::ReportsOf;
 using test_support::TempDir;
-
-// The exit status the child uses when it could not set up the fault it was asked for.
-constexpr int kSetupFailed = 126;
 
 // How the child is started: optionally with its files limited to a number of bytes (writes past
 // it fail with "File too large", as SIGXFSZ is ignored), or without the privileges of root.
@@ -35,78 +34,33 @@ struct Limits {
   bool Unprivileged = false;
 };
 
-struct Process {
-  pid_t Pid = -1;
-  std::string OutPath;
-  std::string ErrPath;
-};
-
-struct Outcome {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
-
-// Starts `program` with the arguments; its standard output and error go to files in `scratch`,
-// named after `tag`.
-Process Start(const std::string& program, const std::vector<std::string>& arguments,
-              const TempDir& scratch, std::string_view tag, Limits limits = {}) {
-  Process process;
-  process.OutPath = scratch.File(std::string(tag) + ".out");
-  process.ErrPath = scratch.File(std::string(tag) + ".err");
-  std::vector<std::string> words = {program};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
-  const int out = ::open(process.OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  const int err = ::open(process.ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  process.Pid = ::fork();
-  if (process.Pid == 0) {
-    // Only async-signal-safe calls between fork and exec.
-    if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) {
-      ::_exit(kSetupFailed);
-    }
+ChildOptions WithLimits(Limits limits) {
+  ChildOptions options;
+  options.BeforeStart = [limits] {
     if (limits.FileSize != RLIM_INFINITY) {
       struct sigaction ignore {};
       ignore.sa_handler = SIG_IGN;
       const rlimit file_size = {limits.FileSize, limits.FileSize};
       if (::sigaction(SIGXFSZ, &ignore, nullptr) != 0 ||
           ::setrlimit(RLIMIT_FSIZE, &file_size) != 0) {
-        ::_exit(kSetupFailed);
+        return false;
       }
     }
     // Root writes wherever it likes; as "nobody" the permissions of the directory count.
-    if (limits.Unprivileged && ::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-      ::_exit(kSetupFailed);
-    }
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(out);
-  ::close(err);
-  ::close(in);
-  return process;
+    return !limits.Unprivileged || ::getuid() != 0 ||
+           (::setgid(65534) == 0 && ::setuid(65534) == 0);
+  };
+  return options;
 }
 
-Outcome Wait(const Process& process) {
-  Outcome outcome;
-  int status = 0;
-  if (process.Pid > 0 && ::waitpid(process.Pid, &status, 0) == process.Pid && WIFEXITED(status)) {
-    outcome.Status = WEXITSTATUS(status);
-  }
-  outcome.Out = ReadFile(process.OutPath);
-  outcome.Err = ReadFile(process.ErrPath);
-  return outcome;
+ChildProcess StartBatch(const std::string& program, std::vector<std::string> arguments,
+                        Limits limits = {}) {
+  arguments.insert(arguments.begin(), program);
+  return ChildProcess::Start(arguments, WithLimits(limits));
 }
 
-Outcome RunBatch(const std::vector<std::string>& arguments, const TempDir& scratch,
-                 Limits limits = {}) {
-  return Wait(Start(TAVRION_BATCH, arguments, scratch, "batch", limits));
+ChildOutcome RunBatch(const std::vector<std::string>& arguments, Limits limits = {}) {
+  return StartBatch(TAVRION_BATCH, arguments, limits).Wait();
 }
 
 // Every file of a directory with its bytes.
@@ -123,7 +77,7 @@ const std::map<std::string, std::string>& LoneRunReports() {
   static const std::map<std::string, std::string> reports = [] {
     const TempDir scratch;
     const std::string out = scratch.File("reports");
-    const Outcome run = RunBatch({"--out", out}, scratch);
+    const ChildOutcome run = RunBatch({"--out", out});
     EXPECT_EQ(run.Status, 0) << run.Err;
     return Contents(out);
   }();
@@ -155,13 +109,12 @@ TEST(BatchFaults, AReportDirectoryBelowARegularFileEndsTheRunWithOneLine) {
     std::vector<std::string> arguments = {"--out", out};
     arguments.insert(arguments.end(), c.commands.begin(), c.commands.end());
 
-    const Outcome run = RunBatch(arguments, scratch);
+    const ChildOutcome run = RunBatch(arguments);
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err, "tavrion-batch: Cannot create directory " + out + ": Not a directory\n");
     EXPECT_EQ(ReadFile(scratch.File("file")), "not a directory");
-    EXPECT_EQ(FileNames(scratch.Path()),
-              (std::vector<std::string>{"batch.err", "batch.out", "file"}));
+    EXPECT_EQ(FileNames(scratch.Path()), std::vector<std::string>{"file"});
   }
 }
 
@@ -173,15 +126,16 @@ TEST(BatchFaults, ADirectoryWithoutWriteAccessKeepsItsReports) {
   const std::string program = scratch.File("tavrion-batch");
   std::filesystem::copy_file(TAVRION_BATCH, program);
   const std::string out = scratch.File("reports");
-  ASSERT_EQ(Wait(Start(program, {"--out", out}, scratch, "first")).Status, 0);
+  ASSERT_EQ(StartBatch(program, {"--out", out}).Wait().Status, 0);
   const auto before = Contents(out);
   std::filesystem::permissions(out, std::filesystem::perms(0555));
 
-  const Outcome run = Wait(
-      Start(program, {"--out", out, "independence1"}, scratch, "batch", {.Unprivileged = true}));
+  const ChildOutcome run =
+      StartBatch(program, {"--out", out, "independence1"}, {.Unprivileged = true}).Wait();
   std::filesystem::permissions(out, std::filesystem::perms(0755));
-  if (run.Status == kSetupFailed) {
-    GTEST_SKIP() << "cannot run the program without the privileges of root here";
+  if (!run.SetupError.empty()) {
+    GTEST_SKIP() << "cannot run the program without the privileges of root here: "
+                 << run.SetupError;
   }
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Out, "Experiment 1 (step 1 of 3) in progress...\n");
@@ -198,19 +152,14 @@ TEST(BatchFaults, AWriteThatFailsPartWayKeepsEveryEarlierReportWhole) {
     std::string_view failing;
     std::vector<std::string> files_after;
   };
-  const std::vector<std::string> all_reports = {"qx_log00.txt", "qx_log01.txt", "qx_log02.txt",
-                                                "qx_log03.txt", "qx_log04.txt", "qx_log1.txt",
-                                                "qx_log2.txt",  "qx_log3.txt",  "qx_resol_1.txt"};
+  const std::vector<std::string> all_reports = ReportsOf();
   // The reports of Independence Experiment 1 hold about 4.5 KB each, qx_log00.txt about 98 KB.
   const Case cases[] = {
       {"the first report fails", 300, true, "Experiment 1 (step 1 of 3) in progress...\n",
        "qx_log1.txt", all_reports},
-      {"three reports fit, the fourth fails",
-       5000,
-       false,
+      {"three reports fit, the fourth fails", 5000, false,
        std::string(kIndependence1Texts) + "Experiment 2 (step 0 of 4) in progress...\n",
-       "qx_log00.txt",
-       {"qx_log1.txt", "qx_log2.txt", "qx_log3.txt"}},
+       "qx_log00.txt", ReportsOf({"independence1"})},
       {"the fourth fails over an earlier run", 5000, true,
        std::string(kIndependence1Texts) + "Experiment 2 (step 0 of 4) in progress...\n",
        "qx_log00.txt", all_reports},
@@ -220,11 +169,11 @@ TEST(BatchFaults, AWriteThatFailsPartWayKeepsEveryEarlierReportWhole) {
     TempDir scratch;
     const std::string out = scratch.File("reports");
     if (c.earlier_run) {
-      ASSERT_EQ(RunBatch({"--out", out}, scratch).Status, 0);
+      ASSERT_EQ(RunBatch({"--out", out}).Status, 0);
     }
 
-    const Outcome run = RunBatch({"--out", out}, scratch, {.FileSize = c.file_size});
-    ASSERT_NE(run.Status, kSetupFailed) << "could not limit the file size";
+    const ChildOutcome run = RunBatch({"--out", out}, {.FileSize = c.file_size});
+    ASSERT_EQ(run.SetupError, "") << "could not limit the file size";
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out, c.texts);
     EXPECT_EQ(run.Err, "tavrion-batch: Cannot write " + out + "/" + std::string(c.failing) +
@@ -245,10 +194,10 @@ TEST(BatchFaults, TwoRunsIntoOneDirectoryAtOnceLeaveWholeReports) {
   for (int round = 0; round < 3; ++round) {
     arguments.insert(arguments.end(), {"independence1", "independence2", "resolution"});
   }
-  const Process first = Start(TAVRION_BATCH, arguments, scratch, "first");
-  const Process second = Start(TAVRION_BATCH, arguments, scratch, "second");
-  const Outcome first_run = Wait(first);
-  const Outcome second_run = Wait(second);
+  ChildProcess first = StartBatch(TAVRION_BATCH, arguments);
+  ChildProcess second = StartBatch(TAVRION_BATCH, arguments);
+  const ChildOutcome first_run = first.Wait();
+  const ChildOutcome second_run = second.Wait();
 
   EXPECT_EQ(first_run.Status, 0) << first_run.Err;
   EXPECT_EQ(second_run.Status, 0) << second_run.Err;

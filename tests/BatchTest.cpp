@@ -1,42 +1,26 @@
 // tavrion-batch, run as a user runs it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "ChildProcess.h"
 #include "TestSupport.h"
 
 namespace tavrion {
 namespace {
 
+using test_support::ChildOutcome;
 using test_support::FileNames;
 using test_support::ReadFile;
+using test_support::ReportsOf;
+using test_support::RunProgram;
 using test_support::TempDir;
 
-struct ProgramRun {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
-
-// Runs a program with arguments (words without quotes or blanks) in the shell.
-ProgramRun RunProgram(const std::string& program, const std::string& arguments,
-                      const TempDir& scratch) {
-  const std::string out = scratch.File("stdout");
-  const std::string err = scratch.File("stderr");
-  const std::string command = program + " " + arguments + " >" + out + " 2>" + err + " </dev/null";
-  const int status = std::system(command.c_str());
-  ProgramRun run;
-  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.Out = ReadFile(out);
-  run.Err = ReadFile(err);
-  return run;
-}
-
-ProgramRun RunBatch(const std::string& arguments, const TempDir& scratch) {
-  return RunProgram(TAVRION_BATCH, arguments, scratch);
+ChildOutcome RunBatch(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), TAVRION_BATCH);
+  return RunProgram(arguments);
 }
 
 constexpr std::string_view kIndependence1Texts =
@@ -55,58 +39,53 @@ constexpr std::string_view kResolutionTexts =
     "Resolution Experiment in progress...\n"
     "Finished.\n";
 
-const std::vector<std::string> kAllReports = {"qx_log00.txt", "qx_log01.txt", "qx_log02.txt",
-                                              "qx_log03.txt", "qx_log04.txt", "qx_log1.txt",
-                                              "qx_log2.txt",  "qx_log3.txt",  "qx_resol_1.txt"};
-
 TEST(Batch, RunsTheNamedCommandsInTheGivenOrderAndPrintsTheLabelTexts) {
   TempDir scratch;
-  const std::string out = scratch.File("reports/new");  // created with its parent
-  const ProgramRun run = RunBatch("--out " + out + " resolution independence1", scratch);
+  // Created with its parent; the blanks reach the program as part of the one argument.
+  const std::string out = scratch.File("new reports/here");
+  const ChildOutcome run = RunBatch({"--out", out, "resolution", "independence1"});
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Out, std::string(kResolutionTexts) + std::string(kIndependence1Texts));
   EXPECT_EQ(run.Err, "");
-  EXPECT_EQ(FileNames(out), (std::vector<std::string>{"qx_log1.txt", "qx_log2.txt", "qx_log3.txt",
-                                                      "qx_resol_1.txt"}));
+  EXPECT_EQ(FileNames(out), ReportsOf({"resolution", "independence1"}));
 }
 
 TEST(Batch, WithoutCommandsRunsAllInTheWindowsOrder) {
   TempDir scratch;
   const std::string out = scratch.File("reports");
-  const ProgramRun run = RunBatch("--out=" + out, scratch);
+  const ChildOutcome run = RunBatch({"--out=" + out});
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Out, std::string(kIndependence1Texts) + std::string(kIndependence2Texts) +
                          std::string(kResolutionTexts));
-  EXPECT_EQ(FileNames(out), kAllReports);
+  EXPECT_EQ(FileNames(out), ReportsOf());
 }
 
 TEST(Batch, WritesNextToTheProgramWhateverItsName) {
   TempDir scratch;
   const std::string program = scratch.File("renamed-tool");
   std::filesystem::copy_file(TAVRION_BATCH, program);
-  const ProgramRun run = RunProgram(program, "resolution", scratch);
+  const ChildOutcome run = RunProgram({program, "resolution"});
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_FALSE(ReadFile(scratch.File("qx_resol_1.txt")).empty());
 }
 
 TEST(Batch, UsageAndUsageErrors) {
   struct Case {
-    std::string arguments;
+    std::vector<std::string> arguments;
     int status;
     std::string_view error_start;
   };
   const Case cases[] = {
-      {"--help", 0, ""},
-      {"-h", 0, ""},
-      {"--verbose", 2, "tavrion-batch: unknown option '--verbose'\n"},
-      {"independence3", 2, "tavrion-batch: unknown command 'independence3'\n"},
-      {"resolution --out", 2, "tavrion-batch: --out needs a directory\n"},
-      {"--out=", 2, "tavrion-batch: --out needs a directory\n"},
+      {{"--help"}, 0, ""},
+      {{"-h"}, 0, ""},
+      {{"--verbose"}, 2, "tavrion-batch: unknown option '--verbose'\n"},
+      {{"independence3"}, 2, "tavrion-batch: unknown command 'independence3'\n"},
+      {{"resolution", "--out"}, 2, "tavrion-batch: --out needs a directory\n"},
+      {{"--out="}, 2, "tavrion-batch: --out needs a directory\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    TempDir scratch;
-    const ProgramRun run = RunBatch(c.arguments, scratch);
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const ChildOutcome run = RunBatch(c.arguments);
     EXPECT_EQ(run.Status, c.status);
     const std::string& usage = c.status == 0 ? run.Out : run.Err;
     EXPECT_TRUE(usage.starts_with(c.error_start)) << usage;
@@ -122,7 +101,7 @@ TEST(Batch, AFailedReportStopsTheRunWithExitStatusOneAndTheMessage) {
   TempDir scratch;
   const std::string out = scratch.File("reports");
   std::filesystem::create_directories(out + "/qx_log2.txt");  // step 2 cannot replace this
-  const ProgramRun run = RunBatch("--out " + out + " independence1 resolution", scratch);
+  const ChildOutcome run = RunBatch({"--out", out, "independence1", "resolution"});
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Out,
             "Experiment 1 (step 1 of 3) in progress...\n"
@@ -134,7 +113,7 @@ TEST(Batch, AFailedReportStopsTheRunWithExitStatusOneAndTheMessage) {
 TEST(Batch, AnOutputDirectoryThatCannotBeCreatedIsAnError) {
   TempDir scratch;
   test_support::WriteFile(scratch.File("file"), "");
-  const ProgramRun run = RunBatch("--out " + scratch.File("file") + "/reports", scratch);
+  const ChildOutcome run = RunBatch({"--out", scratch.File("file") + "/reports"});
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Out, "");
   EXPECT_TRUE(run.Err.starts_with("tavrion-batch: Cannot create directory " + scratch.File("file") +

@@ -4,20 +4,14 @@
 
 #include <string>
 
+#include "FormulaSupport.h"
 #include "Texts.h"
 
 namespace tavrion {
 namespace {
 
 // Every test starts from the tables the program starts with.
-class Formula : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ImpTable = ImpTable1;
-    NegTable = NegTable1;
-  }
-  void TearDown() override { SetUp(); }
-};
+class Formula : public test_support::StartTables {};
 
 TEST_F(Formula, SplitFindsTheFirstConnectiveOutsideParenthesesAndTrimsTheParts) {
   struct Case {

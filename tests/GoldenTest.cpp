@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +14,9 @@
 namespace tavrion {
 namespace {
 
+using test_support::CommandReports;
 using test_support::FileNames;
+using test_support::kCommandReports;
 using test_support::ReadFile;
 using test_support::TempDir;
 
@@ -40,27 +41,10 @@ std::string FirstDifference(std::string_view expected, std::string_view actual) 
          "\n  actual:   " + line_of(actual);
 }
 
-struct GoldenCase {
-  std::string_view Command;
-  std::vector<std::string> Reports;  // sorted as FileNames sorts them
-};
-
-const GoldenCase kCases[] = {
-    {"independence1", {"qx_log1.txt", "qx_log2.txt", "qx_log3.txt"}},
-    {"independence2",
-     {"qx_log00.txt", "qx_log01.txt", "qx_log02.txt", "qx_log03.txt", "qx_log04.txt"}},
-    {"resolution", {"qx_resol_1.txt"}},
-};
-
-// The command's name stands for the case in test output.
-void PrintTo(const GoldenCase& golden, std::ostream* out) {
-  *out << golden.Command;
-}
-
-class Golden : public ::testing::TestWithParam<GoldenCase> {};
+class Golden : public ::testing::TestWithParam<CommandReports> {};
 
 TEST_P(Golden, EveryReportOfTheCommandMatchesItsExpectedBytes) {
-  const GoldenCase& golden = GetParam();
+  const CommandReports& golden = GetParam();
   const Command* command = FindCommand(golden.Command);
   ASSERT_NE(command, nullptr);
   TempDir dir;
@@ -76,19 +60,22 @@ TEST_P(Golden, EveryReportOfTheCommandMatchesItsExpectedBytes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, Golden, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Commands, Golden, ::testing::ValuesIn(kCommandReports),
                          [](const auto& info) { return std::string(info.param.Command); });
 
 // The commands share the formula engine's writable tables; no report may depend on which
 // command ran before, so running them all in the reverse order gives the same bytes.
 TEST(Golden, TheReportsDoNotDependOnTheOrderOfTheCommands) {
   TempDir dir;
-  for (auto it = std::rbegin(kCases); it != std::rend(kCases); ++it) {
+  const std::vector<CommandReports> reversed(kCommandReports.rbegin(), kCommandReports.rend());
+  for (const CommandReports& command : reversed) {
     const ReportStatus status =
-        RunCommand(*FindCommand(it->Command), dir.String(), [](std::string_view) {});
+        RunCommand(*FindCommand(command.Command), dir.String(), [](std::string_view) {});
     ASSERT_TRUE(status.Ok()) << status.Message();
   }
-  for (const GoldenCase& golden : kCases) {
+  // The three commands write the nine reports and nothing else, and each has its expected file.
+  EXPECT_EQ(FileNames(dir.Path()), FileNames(TAVRION_GOLDEN_DIR));
+  for (const CommandReports& golden : kCommandReports) {
     for (const std::string& name : golden.Reports) {
       const std::string expected = ReadFile(std::string(TAVRION_GOLDEN_DIR) + "/" + name);
       const std::string actual = ReadFile(dir.File(name));

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 
+#include "ChildProcess.h"
 #include "Platform.h"
 #include "TestSupport.h"
 
@@ -146,35 +146,27 @@ TEST(ReportWriter, ATargetThatCannotBeReplacedIsReportedAndTheTemporaryFileRemov
 // Writes a report of 2,000 bytes in a child process whose files may not grow past a few hundred
 // bytes, so that writing fails part-way with "File too large". Returns the writer's message.
 std::string WriteReportWithFileSizeLimit(const std::string& path) {
-  int pipe_ends[2];
-  if (::pipe(pipe_ends) != 0) {
-    return "pipe failed";
-  }
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe_ends[0]);
-    std::signal(SIGXFSZ, SIG_IGN);
+  test_support::ChildOptions options;
+  options.BeforeStart = [] {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
     const rlimit limit = {300, 300};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    ReportWriter report(path);
-    for (int line = 0; line < 100; ++line) {
-      report.Print("\r\n Line %d of a long report.", {line});
-    }
-    const ReportStatus status = report.Commit();
-    const std::string message = status.Ok() ? "ok" : status.Message();
-    (void)!::write(pipe_ends[1], message.data(), message.size());
-    ::_exit(0);
-  }
-  ::close(pipe_ends[1]);
-  std::string message;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
-    message.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(pipe_ends[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return message;
+    return ::sigaction(SIGXFSZ, &ignore, nullptr) == 0 && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  };
+  const test_support::ChildOutcome child = test_support::RunInChild(
+      [&path] {
+        ReportWriter report(path);
+        for (int line = 0; line < 100; ++line) {
+          report.Print("\r\n Line %d of a long report.", {line});
+        }
+        const ReportStatus status = report.Commit();
+        std::fputs(status.Ok() ? "ok" : status.Message().c_str(), stdout);
+        return 0;
+      },
+      options);
+  EXPECT_EQ(child.SetupError, "");
+  EXPECT_EQ(child.Status, 0) << child.Err;
+  return child.Out;
 }
 
 TEST(ReportWriter, AWriteThatFailsPartWayKeepsTheEarlierReportAndLeavesNoTemporaryFile) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -14,25 +13,9 @@
 namespace tavrion {
 namespace {
 
-using test_support::HasOnlyCrLf;
 using test_support::Lines;
 using test_support::ReadFile;
 using test_support::TempDir;
-
-constexpr std::array<std::string_view, 10> kHeaders = {
-    "\r\n\r\n-------------- Resolution Experiment 1 --------------",
-    "\r\n\r\n-------------- Resolution Experiment 2 --------------",
-    "\r\n\r\n-------------- Resolution Experiment 3 --------------",
-    "\r\n\r\n-------------- Resolution Experiment 4 --------------",
-    "\r\n\r\n-------------- Resolution Experiment 5 --------------",
-    "\r\n\r\n--- Resolution Experiment 6 --- A->B, ~A->B |- B ----",
-    "\r\n\r\n--- Resolution Experiment 7 --- (A->B)->A |- A ----",
-    "\r\n\r\n--- Resolution Experiment 8 --- B->(C->D), B->C |- B->D (Axiom L2) ----",
-    "\r\n\r\n--- Resolution Experiment 9 --- B->D, C->D |- BvC->D (Axiom L8) ----",
-    "\r\n\r\n--- Resolution Experiment 10 --- ~A->BvC, B->AvC, A->C |- C ----",
-};
-constexpr std::string_view kEnd =
-    "\r\n\r\n----------------------- The End ----------------------\r\n";
 
 // The twelve two-literal clauses over A, B and C in enumeration order: the signs of A, B and C,
 // and the clause as the report writes it.
@@ -85,113 +68,21 @@ const std::string& Report() {
   return report;
 }
 
-// Reads the blocks of a report line by line: an empty line, ten header lines, each after an
-// empty line, then
-// per block an empty line, its header, a line of one blank, the title line, one line per clause,
-// the closing line and the contradiction line; then an empty line, the end line and the final
-// line end. Reports the first line out of place as a failure.
+// Reads the blocks of a report back from the lines that carry them: each block header with its
+// number and choice number, and the clause lines after it. Where the lines stand is the golden
+// test's business.
 std::vector<Block> ReadBlocks(const std::string& report) {
   static const std::regex kBlockHeader{"--- Resolution Experiment ([0-9]+) \\(([0-9]+)\\) -------"};
-  static const std::regex kClause{" Clause: (.+)"};
-  const std::vector<std::string> lines = Lines(report);
   std::vector<Block> blocks;
-  size_t at = 0;
-  const auto fail = [&](std::string_view expected) {
-    ADD_FAILURE() << "line " << at << ": expected " << expected << ", found \""
-                  << (at < lines.size() ? lines[at] : "<past the end>") << '"';
-    return std::vector<Block>{};
-  };
-  const auto take = [&](std::string_view expected) {
-    if (at >= lines.size() || lines[at] != expected) {
-      return false;
-    }
-    ++at;
-    return true;
-  };
-  if (!take("")) {
-    return fail("an empty first line");
-  }
-  for (const std::string_view header : kHeaders) {
-    if (!take("") || !take(header.substr(4))) {
-      return fail(header.substr(4));
-    }
-  }
   std::smatch match;
-  while (at + 1 < lines.size() && lines[at].empty() &&
-         std::regex_match(lines[at + 1], match, kBlockHeader)) {
-    at += 2;
-    Block& block = blocks.emplace_back();
-    block.Number = std::stoi(match[1]);
-    block.Choice = std::stoi(match[2]);
-    if (!take(" ") || !take(" Clause List: ")) {
-      return fail("the clause list's title");
+  for (const std::string& line : Lines(report)) {
+    if (std::regex_match(line, match, kBlockHeader)) {
+      blocks.push_back({std::stoi(match[1]), std::stoi(match[2]), {}});
+    } else if (line.starts_with(" Clause: ") && !blocks.empty()) {
+      blocks.back().Clauses.push_back(line.substr(9));
     }
-    while (at < lines.size() && std::regex_match(lines[at], match, kClause)) {
-      block.Clauses.push_back(match[1]);
-      ++at;
-    }
-    if (!take(" End of list.") || !take(" XX Contradiction derived.")) {
-      return fail("the end of the block");
-    }
-  }
-  if (!take("") || !take(kEnd.substr(4, kEnd.size() - 6)) || !take("") || at != lines.size()) {
-    return fail("the end record");
   }
   return blocks;
-}
-
-TEST(ResolutionExperiment, ReportStartsWithTheTenHeadersBackToBack) {
-  std::string start;
-  for (const std::string_view header : kHeaders) {
-    start += header;
-  }
-  start += "\r\n\r\n--- Resolution Experiment 1 (540) -------";
-  EXPECT_TRUE(Report().starts_with(start)) << Report().substr(0, start.size());
-  EXPECT_TRUE(HasOnlyCrLf(Report()));
-}
-
-TEST(ResolutionExperiment, BlocksAreNumberedOneTo216InChoiceOrder) {
-  const std::vector<Block> blocks = ReadBlocks(Report());
-  ASSERT_EQ(blocks.size(), 216u);
-  for (size_t b = 0; b < blocks.size(); ++b) {
-    EXPECT_EQ(blocks[b].Number, static_cast<int>(b) + 1);
-    if (b > 0) {
-      EXPECT_LT(blocks[b - 1].Choice, blocks[b].Choice);
-    }
-  }
-}
-
-TEST(ResolutionExperiment, FirstAndLastBlocksHoldTheirSaturatedSets) {
-  const std::vector<std::string> first = {
-      "",
-      "--- Resolution Experiment 1 (540) -------",
-      " ",
-      " Clause List: ",
-      " Clause: ~1v~2",
-      " Clause: ~1v2",
-      " Clause: ~2v1",
-      " Clause: 1v2",
-      " Clause: ~1",
-      " Clause: ~2",
-      " Clause: 2",
-      " End of list.",
-      " XX Contradiction derived.",
-  };
-  const std::vector<std::string> lines = Lines(Report());
-  // The report opens with an empty line and the ten headers, each after an empty line.
-  const size_t start = 1 + 2 * kHeaders.size();
-  ASSERT_GT(lines.size(), start + first.size());
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + start, lines.begin() + start + first.size()),
-            first);
-
-  ASSERT_EQ(ChoiceNumber(12, 9, 4, 1), 20197);
-  const std::string last =
-      "\r\n\r\n--- Resolution Experiment 216 (20197) -------\r\n \r\n Clause List: "
-      "\r\n Clause: 1v2\r\n Clause: ~2v1\r\n Clause: ~1v2\r\n Clause: ~1v~2"
-      "\r\n Clause: 1\r\n Clause: 2\r\n Clause: ~2"
-      "\r\n End of list.\r\n XX Contradiction derived." +
-      std::string(kEnd);
-  EXPECT_TRUE(Report().ends_with(last)) << Report().substr(Report().size() - last.size());
 }
 
 // Whether some assignment of A, B and C satisfies every clause of the choice.
@@ -238,9 +129,12 @@ TEST(ResolutionExperiment, ReportedChoicesAreExactlyTheUnsatisfiableOnes) {
   ASSERT_EQ(unsatisfiable.size(), 216u);
   ASSERT_EQ(unordered.size(), 9u);
 
+  // In the order of the choices, numbered from 1.
   std::vector<int> reported;
+  int number = 0;
   for (const Block& block : ReadBlocks(Report())) {
     reported.push_back(block.Choice);
+    EXPECT_EQ(block.Number, ++number);
   }
   EXPECT_EQ(reported, unsatisfiable);
 }

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +81,39 @@ inline std::vector<std::string> FileNames(const std::filesystem::path& directory
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
     names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The reports each fixed command writes, by the command's name in the command table and
+// tavrion-batch. Each list is sorted as FileNames sorts, which is also the order of writing.
+struct CommandReports {
+  std::string_view Command;
+  std::vector<std::string> Reports;
+};
+
+inline const std::vector<CommandReports> kCommandReports = {
+    {"independence1", {"qx_log1.txt", "qx_log2.txt", "qx_log3.txt"}},
+    {"independence2",
+     {"qx_log00.txt", "qx_log01.txt", "qx_log02.txt", "qx_log03.txt", "qx_log04.txt"}},
+    {"resolution", {"qx_resol_1.txt"}},
+};
+
+// The command's name stands for the entry in test output.
+inline void PrintTo(const CommandReports& entry, std::ostream* out) {
+  *out << entry.Command;
+}
+
+// The reports the named commands write together, sorted as FileNames sorts; all nine when no
+// command is named.
+inline std::vector<std::string> ReportsOf(std::initializer_list<std::string_view> commands = {}) {
+  std::vector<std::string> names;
+  for (const CommandReports& entry : kCommandReports) {
+    if (commands.size() == 0 ||
+        std::find(commands.begin(), commands.end(), entry.Command) != commands.end()) {
+      names.insert(names.end(), entry.Reports.begin(), entry.Reports.end());
+    }
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -374,20 +374,12 @@ TEST_F(WindowTest, FailedStepStopsTheCommandAndIsTold) {
 
 // With the real commands and a report directory that cannot exist (it lies below a regular
 // file), each command stops at its first report and says which file failed and why.
-struct FailureCase {
-  int button;
-  const char* report;
-};
-
-void PrintTo(const FailureCase& c, std::ostream* out) {
-  *out << c.report;
-}
-
-class WindowReportFailureTest : public WindowTest,
-                                public ::testing::WithParamInterface<FailureCase> {};
+class WindowReportFailureTest : public WindowTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(WindowReportFailureTest, NamesTheReportAndTheReason) {
-  const FailureCase& c = GetParam();
+  const int button = GetParam();
+  const std::string report =
+      test_support::ReportsOf({Commands()[static_cast<size_t>(button)].Name}).front();
   test_support::WriteFile(dir_.File("plain"), "a file, not a directory\n");
   const std::string blocked = dir_.File("plain") + "/reports";
   TFormMain window(blocked);
@@ -395,22 +387,19 @@ TEST_P(WindowReportFailureTest, NamesTheReportAndTheReason) {
   QPushButton* buttons[] = {window.Button1, window.Button2, window.Button3};
   QLabel* labels[] = {window.Label1, window.Label2, window.Label3};
 
-  buttons[c.button]->click();
+  buttons[button]->click();
 
   ASSERT_EQ(dialogs_.size(), 1u);
-  const QString expected = QString::fromStdString(blocked + "/" + c.report + ": ") +
+  const QString expected = QString::fromStdString(blocked + "/" + report + ": ") +
                            QString::fromLocal8Bit(std::strerror(ENOTDIR));
   EXPECT_TRUE(dialogs_[0].contains(expected)) << dialogs_[0].toStdString();
-  EXPECT_EQ(labels[c.button]->text(), kProgressTexts[c.button][0]);
+  EXPECT_EQ(labels[button]->text(), kProgressTexts[button][0]);
   EXPECT_EQ(test_support::FileNames(dir_.Path()), std::vector<std::string>{"plain"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, WindowReportFailureTest,
-                         ::testing::Values(FailureCase{0, "qx_log1.txt"},
-                                           FailureCase{1, "qx_log00.txt"},
-                                           FailureCase{2, "qx_resol_1.txt"}),
-                         [](const ::testing::TestParamInfo<FailureCase>& info) {
-                           return "Button" + std::to_string(info.param.button + 1);
+INSTANTIATE_TEST_SUITE_P(Commands, WindowReportFailureTest, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Button" + std::to_string(info.param + 1);
                          });
 
 }  // namespace

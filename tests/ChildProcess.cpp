@@ -1,0 +1,201 @@
+#include "ChildProcess.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace tavrion::test_support {
+namespace {
+
+// What the child sends back through the setup pipe when it cannot go on.
+struct SetupFailure {
+  int Stage;  // 0: redirecting, 1: BeforeStart, 2: exec
+  int Error;  // errno
+};
+
+[[noreturn]] void FailInChild(int write_end, int stage) {
+  const SetupFailure failure{stage, errno};
+  (void)!::write(write_end, &failure, sizeof failure);
+  ::_exit(127);
+}
+
+void CloseOnExec(std::FILE* file) {
+  ::fcntl(::fileno(file), F_SETFD, FD_CLOEXEC);
+}
+
+std::string ReadWhole(std::FILE* file) {
+  std::string bytes;
+  if (file == nullptr) {
+    return bytes;
+  }
+  std::rewind(file);
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+    bytes.append(buffer, n);
+  }
+  return bytes;
+}
+
+// The environment of this process with the changes applied, as NAME=VALUE entries.
+std::vector<std::string> ChangedEnvironment(const ChildOptions& options) {
+  std::map<std::string, std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text(*entry);
+    const size_t equals = text.find('=');
+    variables[text.substr(0, equals)] = equals == std::string::npos ? "" : text.substr(equals + 1);
+  }
+  for (const auto& [name, value] : options.Environment) {
+    if (value) {
+      variables[name] = *value;
+    } else {
+      variables.erase(name);
+    }
+  }
+  std::vector<std::string> entries;
+  entries.reserve(variables.size());
+  for (const auto& [name, value] : variables) {
+    entries.push_back(name);
+    entries.back().append("=").append(value);
+  }
+  return entries;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  pointers.reserve(words.size() + 1);
+  for (std::string& word : words) {
+    pointers.push_back(word.data());
+  }
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+ChildProcess ChildProcess::Start(const std::vector<std::string>& argv,
+                                 const ChildOptions& options) {
+  return Launch(&argv, nullptr, options);
+}
+
+ChildProcess ChildProcess::Fork(const std::function<int()>& body, const ChildOptions& options) {
+  return Launch(nullptr, &body, options);
+}
+
+ChildProcess ChildProcess::Launch(const std::vector<std::string>* argv,
+                                  const std::function<int()>* body, const ChildOptions& options) {
+  ChildProcess child;
+  child.out_.reset(std::tmpfile());
+  child.err_.reset(std::tmpfile());
+  File input(options.Input ? std::tmpfile() : std::fopen("/dev/null", "rb"));
+  if (!child.out_ || !child.err_ || !input) {
+    child.setup_error_ = std::string("temporary file: ") + std::strerror(errno);
+    return child;
+  }
+  if (options.Input) {
+    std::fwrite(options.Input->data(), 1, options.Input->size(), input.get());
+    std::fflush(input.get());
+    std::rewind(input.get());
+  }
+  // Another child started meanwhile must not hold these open.
+  CloseOnExec(child.out_.get());
+  CloseOnExec(child.err_.get());
+  CloseOnExec(input.get());
+
+  // Everything the child needs is made before the fork: after it, only async-signal-safe calls.
+  std::vector<std::string> words = argv != nullptr ? *argv : std::vector<std::string>{};
+  std::vector<std::string> environment = ChangedEnvironment(options);
+  const std::vector<char*> argument_pointers = Pointers(words);
+  std::vector<char*> environment_pointers = Pointers(environment);
+  int setup[2];
+  if (::pipe2(setup, O_CLOEXEC) != 0) {
+    child.setup_error_ = std::string("pipe: ") + std::strerror(errno);
+    return child;
+  }
+  std::fflush(nullptr);  // nothing buffered here may be written twice
+
+  child.pid_ = ::fork();
+  if (child.pid_ == 0) {
+    ::close(setup[0]);
+    if (::dup2(::fileno(input.get()), 0) < 0 || ::dup2(::fileno(child.out_.get()), 1) < 0 ||
+        ::dup2(::fileno(child.err_.get()), 2) < 0) {
+      FailInChild(setup[1], 0);
+    }
+    if (options.BeforeStart && !options.BeforeStart()) {
+      FailInChild(setup[1], 1);
+    }
+    if (body == nullptr) {
+      ::execve(argument_pointers[0], argument_pointers.data(), environment_pointers.data());
+      FailInChild(setup[1], 2);
+    }
+    ::close(setup[1]);  // set up: nothing to tell
+    ::environ = environment_pointers.data();
+    const int status = (*body)();
+    std::fflush(nullptr);
+    ::_exit(status);
+  }
+  ::close(setup[1]);
+  if (child.pid_ < 0) {
+    child.setup_error_ = std::string("fork: ") + std::strerror(errno);
+    ::close(setup[0]);
+    return child;
+  }
+  child.setup_pipe_ = setup[0];
+  return child;
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)),
+      setup_pipe_(std::exchange(other.setup_pipe_, -1)),
+      setup_error_(std::move(other.setup_error_)),
+      out_(std::move(other.out_)),
+      err_(std::move(other.err_)) {}
+
+ChildProcess::~ChildProcess() {
+  if (pid_ > 0 || setup_pipe_ >= 0) {
+    (void)Wait();
+  }
+}
+
+ChildOutcome ChildProcess::Wait() {
+  ChildOutcome outcome;
+  if (setup_pipe_ >= 0) {
+    // The pipe closes unwritten when the program starts (close on exec) or the body begins.
+    SetupFailure failure{};
+    ssize_t n = 0;
+    do {
+      n = ::read(setup_pipe_, &failure, sizeof failure);
+    } while (n < 0 && errno == EINTR);
+    if (n == static_cast<ssize_t>(sizeof failure)) {
+      static const char* const kStages[] = {"redirect", "setup", "exec"};
+      setup_error_ = std::string(kStages[failure.Stage]) + ": " + std::strerror(failure.Error);
+    }
+    ::close(setup_pipe_);
+    setup_pipe_ = -1;
+  }
+  if (pid_ > 0) {
+    int status = 0;
+    pid_t waited = 0;
+    do {
+      waited = ::waitpid(pid_, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited == pid_) {
+      if (WIFEXITED(status)) {
+        outcome.Status = WEXITSTATUS(status);
+      } else if (WIFSIGNALED(status)) {
+        outcome.Signal = WTERMSIG(status);
+      }
+    }
+    pid_ = -1;
+  }
+  outcome.Out = ReadWhole(out_.get());
+  outcome.Err = ReadWhole(err_.get());
+  outcome.SetupError = setup_error_;
+  return outcome;
+}
+
+}  // namespace tavrion::test_support
