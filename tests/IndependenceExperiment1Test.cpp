@@ -74,7 +74,7 @@ std::vector<int> ValidEntries(const std::vector<ReadListing>& listings, size_t f
 
 TEST_F(IndependenceExperiment1, ListsTheConnectivesAxiomsAndCataloguesInOrder) {
   std::vector<std::string> expected = {"~A", "A->B", "A&B", "AvB"};
-  expected.insert(expected.end(), Axioms.begin(), Axioms.end());
+  expected.insert(expected.end(), kAxioms.begin(), kAxioms.end());
   expected.insert(expected.end(), ConstructiveFormulas.begin(), ConstructiveFormulas.end());
   expected.insert(expected.end(), ClassicalFormulas.begin(), ClassicalFormulas.end());
   std::vector<std::string> listed;

@@ -204,8 +204,8 @@ class IndependenceExperiment2 : public ::testing::Test {
  protected:
   // Every test starts from the tables' contents at program start.
   void SetUp() override {
-    ImpTable = {2, 2, 2, 2, 2, 2, 0, 1, 2};
-    NegTable = {2, 1, 0};
+    ImpTable = kStartImpTable;
+    NegTable = kStartNegTable;
   }
 
   std::string ReportName(int step) const { return "qx_log0" + std::to_string(step) + ".txt"; }
