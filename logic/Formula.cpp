@@ -128,56 +128,72 @@ class OneRow {
   int c_;
 };
 
-// Values in all 27 rows at once (RowValues): three masks per value, nine mask operations per
-// two-operand connective whatever the number of rows.
+// Values in all 27 rows at once (RowValues): a table lookup takes, for each table entry, the
+// rows where the operands hold the entry's pair of values, and adds them to the rows of the
+// entry's value; nine mask operations per two-operand connective, whatever the number of rows.
 class AllRows {
  public:
   using Value = RowValues;
-  using Masks = RowValues::Masks;
 
   // A, B or C, and 0 for any other character.
   static Value Atom(char atom) {
     switch (atom) {
       case 'A':
-        return RowValues(kColumns[0]);
+        return kColumns[0];
       case 'B':
-        return RowValues(kColumns[1]);
+        return kColumns[1];
       case 'C':
-        return RowValues(kColumns[2]);
+        return kColumns[2];
       default:
-        return RowValues({RowValues::kAllRows, 0, 0});
+        return RowValues::FromMasks(0, 0);
     }
   }
-  static Value Negate(const Value& operand) {
-    Masks out{};
-    for (int x = 0; x <= 2; ++x) {
-      out[static_cast<size_t>(Entry(NegTable, x))] |= operand.RowsWith(x);
-    }
-    return RowValues(out);
+  static Value Negate(Value operand) {
+    const uint32_t rows0 = operand.RowsWith(0);
+    const uint32_t rows1 = operand.RowsWith(1);
+    const uint32_t rows2 = operand.RowsWith(2);
+    return Packed(Place(rows0, Entry(NegTable, 0)) | Place(rows1, Entry(NegTable, 1)) |
+                  Place(rows2, Entry(NegTable, 2)));
   }
-  static Value Combine(const BinaryTable& table, const Value& left, const Value& right) {
-    Masks out{};
-    const auto add = [&](int x, int y) {
-      out[static_cast<size_t>(Entry(table, x, y))] |= left.RowsWith(x) & right.RowsWith(y);
-    };
-    add(0, 0), add(0, 1), add(0, 2);
-    add(1, 0), add(1, 1), add(1, 2);
-    add(2, 0), add(2, 1), add(2, 2);
-    return RowValues(out);
+  // Written out entry by entry: a loop here costs more than the lookups it makes.
+  static Value Combine(const BinaryTable& table, Value left, Value right) {
+    const uint32_t l0 = left.RowsWith(0);
+    const uint32_t l1 = left.RowsWith(1);
+    const uint32_t l2 = left.RowsWith(2);
+    const uint32_t r0 = right.RowsWith(0);
+    const uint32_t r1 = right.RowsWith(1);
+    const uint32_t r2 = right.RowsWith(2);
+    return Packed(Place(l0 & r0, Entry(table, 0, 0)) | Place(l0 & r1, Entry(table, 0, 1)) |
+                  Place(l0 & r2, Entry(table, 0, 2)) | Place(l1 & r0, Entry(table, 1, 0)) |
+                  Place(l1 & r1, Entry(table, 1, 1)) | Place(l1 & r2, Entry(table, 1, 2)) |
+                  Place(l2 & r0, Entry(table, 2, 0)) | Place(l2 & r1, Entry(table, 2, 1)) |
+                  Place(l2 & r2, Entry(table, 2, 2)));
   }
 
  private:
-  // The values of A, B and C themselves: variable v (0 for A) takes value k in the rows whose
+  // Rows that hold `value`, moved to where a packed word keeps that value's rows: the low half
+  // for 1, the high half for 2, nowhere for 0. A multiplication places them without a branch.
+  static uint64_t Place(uint32_t rows, int value) {
+    static constexpr std::array<uint64_t, 3> kPlaces = {0, 1, uint64_t{1} << 32};
+    return rows * kPlaces[static_cast<size_t>(value)];
+  }
+  static Value Packed(uint64_t word) {
+    return RowValues::FromMasks(static_cast<uint32_t>(word), static_cast<uint32_t>(word >> 32));
+  }
+
+  // The values of A, B and C themselves: variable v (0 for A) holds value k in the rows whose
   // digit v in base 3, A first, is k.
-  static constexpr std::array<Masks, 3> kColumns = [] {
-    std::array<Masks, 3> columns{};
+  static constexpr std::array<RowValues, 3> kColumns = [] {
+    std::array<std::array<uint32_t, 3>, 3> masks{};
     for (int row = 0; row < RowValues::kRows; ++row) {
       const std::array<int, 3> digits = {row / 9, row / 3 % 3, row % 3};
       for (size_t v = 0; v < 3; ++v) {
-        columns[v][static_cast<size_t>(digits[v])] |= uint32_t{1} << row;
+        masks[v][static_cast<size_t>(digits[v])] |= uint32_t{1} << row;
       }
     }
-    return columns;
+    return std::array<RowValues, 3>{RowValues::FromMasks(masks[0][1], masks[0][2]),
+                                    RowValues::FromMasks(masks[1][1], masks[1][2]),
+                                    RowValues::FromMasks(masks[2][1], masks[2][2])};
   }();
 };
 
@@ -199,17 +215,18 @@ inline typename Domain::Value Evaluate(std::string_view text, const Domain& doma
 template <class Domain>
 typename Domain::Value EvaluateCompound(std::string_view text, const Domain& domain) {
   const size_t i = MainConnective(text);
-  const auto left = [&] { return Evaluate(Trim(text.substr(0, i)), domain); };
-  const auto right = [&] { return Evaluate(Trim(After(text, i)), domain); };
-  switch (ConnectiveAt(text, i)) {
+  const char connective = ConnectiveAt(text, i);
+  // The right part of a two-operand connective, or the operand of "~".
+  const typename Domain::Value after = Evaluate(Trim(After(text, i)), domain);
+  switch (connective) {
     case '&':
-      return Domain::Combine(AndTable, left(), right());
+      return Domain::Combine(AndTable, Evaluate(Trim(text.substr(0, i)), domain), after);
     case 'v':
-      return Domain::Combine(OrTable, left(), right());
+      return Domain::Combine(OrTable, Evaluate(Trim(text.substr(0, i)), domain), after);
     case '-':
-      return Domain::Combine(ImpTable, left(), right());
-    default:  // '~': the operand is everything after it
-      return Domain::Negate(right());
+      return Domain::Combine(ImpTable, Evaluate(Trim(text.substr(0, i)), domain), after);
+    default:  // '~': whatever stands before it is dropped
+      return Domain::Negate(after);
   }
 }
 

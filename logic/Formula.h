@@ -50,31 +50,40 @@ struct FormulaParts {
 };
 
 // The values of a formula in all 27 rows of its truth table. Row 9a + 3b + c is the assignment
-// A = a, B = b, C = c, so A changes slowest and C fastest. Each truth value has a 27-bit mask of
-// the rows where the formula takes it; the three masks are disjoint and cover every row.
+// A = a, B = b, C = c, so A changes slowest and C fastest. For each truth value there is a 27-bit
+// mask of the rows where the formula takes it; the masks are disjoint and cover every row, so
+// the rows holding 1 and those holding 2 are kept, in one 64-bit word, and the rest hold 0.
 class RowValues {
  public:
   static constexpr int kRows = 27;
   static constexpr uint32_t kAllRows = (uint32_t{1} << kRows) - 1;
-  using Masks = std::array<uint32_t, 3>;
 
-  constexpr explicit RowValues(const Masks& masks) : masks_(masks) {}
+  // The values from the rows that hold 1 and the rows that hold 2 (disjoint); all other rows
+  // hold 0.
+  static constexpr RowValues FromMasks(uint32_t ones, uint32_t twos) {
+    return RowValues(ones | uint64_t{twos} << 32);
+  }
 
   static constexpr int Row(int a, int b, int c) { return a * 9 + b * 3 + c; }
 
   // The rows where the value is `value` (0, 1 or 2), one bit per row.
-  constexpr uint32_t RowsWith(int value) const { return masks_[static_cast<size_t>(value)]; }
+  constexpr uint32_t RowsWith(int value) const {
+    const auto ones = static_cast<uint32_t>(bits_);
+    const auto twos = static_cast<uint32_t>(bits_ >> 32);
+    return value == 2 ? twos : value == 1 ? ones : kAllRows & ~(ones | twos);
+  }
   // The value in one row.
   constexpr int At(int row) const {
-    const uint32_t bit = uint32_t{1} << row;
-    return (masks_[2] & bit) != 0 ? 2 : (masks_[1] & bit) != 0 ? 1 : 0;
+    return static_cast<int>(bits_ >> row & 1) + 2 * static_cast<int>(bits_ >> (32 + row) & 1);
   }
   constexpr int At(int a, int b, int c) const { return At(Row(a, b, c)); }
   // True when every row holds the designated value 2.
-  constexpr bool AllDesignated() const { return masks_[2] == kAllRows; }
+  constexpr bool AllDesignated() const { return bits_ == uint64_t{kAllRows} << 32; }
 
  private:
-  Masks masks_;
+  constexpr explicit RowValues(uint64_t bits) : bits_(bits) {}
+
+  uint64_t bits_;  // bit r: row r holds 1; bit 32 + r: row r holds 2
 };
 
 // Splits a text at the first "&", "v", "-" or "~" outside all parentheses, then strips one
