@@ -28,6 +28,7 @@ UnaryTable NegTable = kStartNegTable;
 
 namespace {
 
+// One leading "(" and, independently, one trailing ")" come off a part.
 std::string_view Trim(std::string_view part) {
   if (!part.empty() && part.front() == '(') {
     part.remove_prefix(1);

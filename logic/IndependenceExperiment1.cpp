@@ -3,10 +3,9 @@
 // step loads its pair, then lists the truth tables of the connectives, the axioms and the two
 // catalogues under it.
 #include <array>
-#include <cassert>
-#include <initializer_list>
 
 #include "Logicexperiment1.h"
+#include "RecordBuffer.h"
 
 namespace tavrion {
 
@@ -28,79 +27,54 @@ constexpr std::array<TableSet, 3> kTableSets = {{
     {ImpTable3, NegTable3},
 }};
 
-// The rows of one listing as the row records " %d  %d\r\n", " %d %d  %d\r\n" and
-// " %d %d %d  %d\r\n" write them, put together in one buffer: every value is a single digit.
-class ListingRows {
- public:
-  // One row: each listed variable's value after a space, then two spaces and the formula's.
-  void Row(std::initializer_list<int> variables, int value) {
-    for (const int variable : variables) {
-      Put(' ');
-      Put(Digit(variable));
-    }
-    Put(' ');
-    Put(' ');
-    Put(Digit(value));
-    Put('\r');
-    Put('\n');
-  }
-  std::string_view Bytes() const { return {bytes_.data(), size_}; }
-
- private:
-  static char Digit(int value) {
-    assert(value >= 0 && value <= 2);
-    return static_cast<char>('0' + value);
-  }
-  void Put(char byte) {
-    assert(size_ < bytes_.size());
-    bytes_[size_++] = byte;
-  }
-
-  // 27 rows of three variables: " a b c  v" and CR LF.
-  std::array<char, RowValues::kRows * 11> bytes_{};
-  size_t size_ = 0;
-};
-
 // Writes the listing of one formula over the first `variables` of A, B, C: rows with A slowest
 // and the last listed variable fastest; unlisted variables are evaluated as 0. The formula is
 // evaluated in all 27 rows at once, and the listed rows are read from that.
-void WriteTruthTable(ReportWriter& report, std::string_view title, std::string_view formula,
+//
+// Records: the title "\r\n %s " (only for a non-empty title); the header "\r\n A  %s \r\n",
+// "\r\n A B  %s \r\n" or "\r\n A B C  %s \r\n"; one row " %d  %d\r\n", " %d %d  %d\r\n" or
+// " %d %d %d  %d\r\n" per assignment, the listed variables' values and then the formula's.
+void WriteTruthTable(RecordBuffer& out, std::string_view title, std::string_view formula,
                      int variables) {
-  static constexpr std::array<std::string_view, 3> kHeaderFormats = {
-      "\r\n A  %s \r\n", "\r\n A B  %s \r\n", "\r\n A B C  %s \r\n"};
+  static constexpr std::array<std::string_view, 3> kHeaderStarts = {"\r\n A  ", "\r\n A B  ",
+                                                                    "\r\n A B C  "};
   if (!title.empty()) {
-    report.Print("\r\n %s ", {title});
+    out.Write("\r\n ");
+    out.Write(title);
+    out.Write(' ');
   }
-  report.Print(kHeaderFormats[static_cast<size_t>(variables - 1)], {formula});
+  out.Write(kHeaderStarts[static_cast<size_t>(variables - 1)]);
+  out.Write(formula);
+  out.Write(" \r\n");
   const RowValues values = EvaluateRowsText(formula);
   const int b_end = variables >= 2 ? 2 : 0;
   const int c_end = variables >= 3 ? 2 : 0;
-  ListingRows rows;
   for (int a = 0; a <= 2; ++a) {
     for (int b = 0; b <= b_end; ++b) {
       for (int c = 0; c <= c_end; ++c) {
-        const int value = values.At(a, b, c);
-        switch (variables) {
-          case 1:
-            rows.Row({a}, value);
-            break;
-          case 2:
-            rows.Row({a, b}, value);
-            break;
-          default:
-            rows.Row({a, b, c}, value);
-            break;
+        const std::array<int, 3> row = {a, b, c};
+        for (int v = 0; v < variables; ++v) {
+          out.Write(' ');
+          out.WriteNumber(row[static_cast<size_t>(v)]);
         }
+        out.Write("  ");
+        out.WriteNumber(values.At(a, b, c));
+        out.Write("\r\n");
       }
     }
   }
-  report.Write(rows.Bytes());
 }
 
-void WriteCatalogue(ReportWriter& report, std::string_view heading, auto const& formulas) {
-  report.Write(heading);
+void WriteTruthTable(ReportWriter& report, std::string_view title, std::string_view formula,
+                     int variables) {
+  RecordBuffer out(report);
+  WriteTruthTable(out, title, formula, variables);
+}
+
+void WriteCatalogue(RecordBuffer& out, std::string_view heading, auto const& formulas) {
+  out.Write(heading);
   for (const std::string_view formula : formulas) {
-    WriteTruthTable2(report, {}, formula);
+    WriteTruthTable(out, {}, formula, 2);
   }
 }
 
@@ -129,11 +103,14 @@ ReportStatus RunIndependenceExperiment1(int step, const std::string& directory) 
     NegTable = set.Neg;
     report.Write(kHeaders[static_cast<size_t>(step - 1)]);
   }
-  for (const Listing& listing : kConnectiveAndAxiomListings) {
-    WriteTruthTable(report, listing.Title, listing.Formula, listing.Variables);
+  {
+    RecordBuffer out(report);
+    for (const Listing& listing : kConnectiveAndAxiomListings) {
+      WriteTruthTable(out, listing.Title, listing.Formula, listing.Variables);
+    }
+    WriteCatalogue(out, kConstructiveHeading, ConstructiveFormulas);
+    WriteCatalogue(out, kClassicalHeading, ClassicalFormulas);
   }
-  WriteCatalogue(report, kConstructiveHeading, ConstructiveFormulas);
-  WriteCatalogue(report, kClassicalHeading, ClassicalFormulas);
   return report.Commit();
 }
 

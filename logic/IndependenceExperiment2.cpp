@@ -16,6 +16,7 @@
 #include <cstddef>
 
 #include "Logicexperiment1.h"
+#include "RecordBuffer.h"
 
 namespace tavrion {
 
@@ -98,14 +99,18 @@ bool AdmitsImplicationVariant(const ImpVariant& variant) {
   return IsValidText(Axiom(2)) && IsValidText(Axiom(3)) && IsValidText(Axiom(8));
 }
 
-// The separator, the variant's number and the nine entries of ImpTable with the admission note.
-void WriteImplicationVariant(ReportWriter& report, int number) {
-  report.Write(kSeparator);
-  report.Print("Implication variant #%d:\r\n", {number});
+// The separator, "Implication variant #%d:\r\n", the nine entries of ImpTable, each " %d",
+// and the admission note.
+void WriteImplicationVariant(RecordBuffer& out, int number) {
+  out.Write(kSeparator);
+  out.Write("Implication variant #");
+  out.WriteNumber(number);
+  out.Write(":\r\n");
   for (const int entry : ImpTable) {
-    report.Print(" %d", {entry});
+    out.Write(' ');
+    out.WriteNumber(entry);
   }
-  report.Write(" L1-L8 true. ");
+  out.Write(" L1-L8 true. ");
 }
 
 // Stores the negation variant into NegTable and tests L9, L10 and L11 under it, all three.
@@ -114,34 +119,44 @@ NegationAxioms TestNegationVariant(const UnaryTable& variant) {
   return {IsValidText(Axiom(9)), IsValidText(Axiom(10)), IsValidText(Axiom(11))};
 }
 
-void WriteVerdicts(ReportWriter& report, std::string_view heading, auto const& formulas) {
-  report.Write(heading);
+// "True: %s\r\n" or "Not true: %s\r\n" with the formula, by its validity.
+void WriteVerdict(RecordBuffer& out, std::string_view formula) {
+  out.Write(IsValidText(formula) ? "True: " : "Not true: ");
+  out.Write(formula);
+  out.Write("\r\n");
+}
+
+void WriteVerdicts(RecordBuffer& out, std::string_view heading, auto const& formulas) {
+  out.Write(heading);
   for (const std::string_view formula : formulas) {
-    WriteVerdict(report, formula);
+    WriteVerdict(out, formula);
   }
 }
 
-// The variant's number, the entries of NegTable, the three axiom results and the verdicts on
-// both catalogues under the tables in force.
-void WriteNegationVariant(ReportWriter& report, int number, const NegationAxioms& axioms) {
-  report.Print("\r\n Variant #%d. Negation:", {number});
+// "\r\n Variant #%d. Negation:", the entries of NegTable, each " %d", the three axiom results
+// and the verdicts on both catalogues under the tables in force.
+void WriteNegationVariant(RecordBuffer& out, int number, const NegationAxioms& axioms) {
+  out.Write("\r\n Variant #");
+  out.WriteNumber(number);
+  out.Write(". Negation:");
   for (const int entry : NegTable) {
-    report.Print(" %d", {entry});
+    out.Write(' ');
+    out.WriteNumber(entry);
   }
-  report.Write(axioms.L9 ? " L9 true." : " L9 not true.");
-  report.Write(axioms.L10 ? " L10 true." : " L10 not true.");
-  report.Write(axioms.L11 ? " L11 true." : " L11 not true.");
-  WriteVerdicts(report, kConstructiveHeading, ConstructiveFormulas);
-  WriteVerdicts(report, kClassicalHeading, ClassicalFormulas);
+  out.Write(axioms.L9 ? " L9 true." : " L9 not true.");
+  out.Write(axioms.L10 ? " L10 true." : " L10 not true.");
+  out.Write(axioms.L11 ? " L11 true." : " L11 not true.");
+  WriteVerdicts(out, kConstructiveHeading, ConstructiveFormulas);
+  WriteVerdicts(out, kClassicalHeading, ClassicalFormulas);
 }
 
 // Tries every negation variant under the implication variant in force and reports those that
 // the step's filter admits.
-void SearchNegationVariants(ReportWriter& report, int step, VariantNumbers& numbers) {
+void SearchNegationVariants(RecordBuffer& out, int step, VariantNumbers& numbers) {
   for (const UnaryTable& variant : kNegVariants) {
     const NegationAxioms axioms = TestNegationVariant(variant);
     if (IsReported(step, axioms)) {
-      WriteNegationVariant(report, ++numbers.Negation, axioms);
+      WriteNegationVariant(out, ++numbers.Negation, axioms);
     }
   }
 }
@@ -149,9 +164,8 @@ void SearchNegationVariants(ReportWriter& report, int step, VariantNumbers& numb
 }  // namespace
 
 void WriteVerdict(ReportWriter& report, std::string_view formula) {
-  report.Write(IsValidText(formula) ? "True: " : "Not true: ");
-  report.Write(formula);
-  report.Write("\r\n");
+  RecordBuffer out(report);
+  WriteVerdict(out, formula);
 }
 
 ReportStatus RunIndependenceExperiment2(int step, const std::string& directory) {
@@ -159,14 +173,17 @@ ReportStatus RunIndependenceExperiment2(int step, const std::string& directory) 
   if (report.Failed()) {
     return report.Commit();
   }
-  VariantNumbers numbers;
-  for (const ImpVariant& variant : kImpVariants) {
-    if (AdmitsImplicationVariant(variant)) {
-      WriteImplicationVariant(report, ++numbers.Implication);
-      SearchNegationVariants(report, step, numbers);
+  {
+    RecordBuffer out(report);
+    VariantNumbers numbers;
+    for (const ImpVariant& variant : kImpVariants) {
+      if (AdmitsImplicationVariant(variant)) {
+        WriteImplicationVariant(out, ++numbers.Implication);
+        SearchNegationVariants(out, step, numbers);
+      }
     }
+    out.Write(kEnd);
   }
-  report.Write(kEnd);
   return report.Commit();
 }
 
