@@ -2,6 +2,10 @@
 // tables under which that axiom fails and the others named in the step's header hold. Each
 // step loads its pair, then lists the truth tables of the connectives, the axioms and the two
 // catalogues under it.
+//
+// A listing evaluates its formula once for all 27 rows (EvaluateRowsText) and reads the rows it
+// lists from that, rather than evaluating once per row: each part of the text is split once per
+// listing. Its records collect in a RecordBuffer and reach the report in blocks.
 #include <array>
 
 #include "Logicexperiment1.h"
