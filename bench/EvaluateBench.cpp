@@ -22,8 +22,8 @@ constexpr int kRows = 27;
 // Both evaluators run under the tables the program starts with; the command benchmarks leave
 // others behind.
 void LoadStartTables() {
-  ImpTable = ImpTable1;
-  NegTable = NegTable1;
+  ImpTable = kStartImpTable;
+  NegTable = kStartNegTable;
 }
 
 // A reference that disagrees with the engine would make the comparison meaningless.

@@ -2,9 +2,14 @@
 // tables under which that axiom fails and the others named in the step's header hold. Each
 // step loads its pair, then lists the truth tables of the connectives, the axioms and the two
 // catalogues under it.
+//
+// A listing evaluates its formula once for all 27 rows (EvaluateRowsText) and reads the rows it
+// lists from that, rather than evaluating once per row: each part of the text is split once per
+// listing. Its records collect in a RecordBuffer and reach the report in blocks.
 #include <array>
 
 #include "Logicexperiment1.h"
+#include "RecordBuffer.h"
 
 namespace tavrion {
 
@@ -27,42 +32,53 @@ constexpr std::array<TableSet, 3> kTableSets = {{
 }};
 
 // Writes the listing of one formula over the first `variables` of A, B, C: rows with A slowest
-// and the last listed variable fastest; unlisted variables are evaluated as 0.
-void WriteTruthTable(ReportWriter& report, std::string_view title, std::string_view formula,
+// and the last listed variable fastest; unlisted variables are evaluated as 0. The formula is
+// evaluated in all 27 rows at once, and the listed rows are read from that.
+//
+// Records: the title "\r\n %s " (only for a non-empty title); the header "\r\n A  %s \r\n",
+// "\r\n A B  %s \r\n" or "\r\n A B C  %s \r\n"; one row " %d  %d\r\n", " %d %d  %d\r\n" or
+// " %d %d %d  %d\r\n" per assignment, the listed variables' values and then the formula's.
+void WriteTruthTable(RecordBuffer& out, std::string_view title, std::string_view formula,
                      int variables) {
-  static constexpr std::array<std::string_view, 3> kHeaderFormats = {
-      "\r\n A  %s \r\n", "\r\n A B  %s \r\n", "\r\n A B C  %s \r\n"};
+  static constexpr std::array<std::string_view, 3> kHeaderStarts = {"\r\n A  ", "\r\n A B  ",
+                                                                    "\r\n A B C  "};
   if (!title.empty()) {
-    report.Print("\r\n %s ", {title});
+    out.Write("\r\n ");
+    out.Write(title);
+    out.Write(' ');
   }
-  const MyFormula f(formula);
-  report.Print(kHeaderFormats[static_cast<size_t>(variables - 1)], {formula});
+  out.Write(kHeaderStarts[static_cast<size_t>(variables - 1)]);
+  out.Write(formula);
+  out.Write(" \r\n");
+  const RowValues values = EvaluateRowsText(formula);
   const int b_end = variables >= 2 ? 2 : 0;
   const int c_end = variables >= 3 ? 2 : 0;
   for (int a = 0; a <= 2; ++a) {
     for (int b = 0; b <= b_end; ++b) {
       for (int c = 0; c <= c_end; ++c) {
-        const int value = f.Evaluate(a, b, c);
-        switch (variables) {
-          case 1:
-            report.Print(" %d  %d\r\n", {a, value});
-            break;
-          case 2:
-            report.Print(" %d %d  %d\r\n", {a, b, value});
-            break;
-          default:
-            report.Print(" %d %d %d  %d\r\n", {a, b, c, value});
-            break;
+        const std::array<int, 3> row = {a, b, c};
+        for (int v = 0; v < variables; ++v) {
+          out.Write(' ');
+          out.WriteNumber(row[static_cast<size_t>(v)]);
         }
+        out.Write("  ");
+        out.WriteNumber(values.At(a, b, c));
+        out.Write("\r\n");
       }
     }
   }
 }
 
-void WriteCatalogue(ReportWriter& report, std::string_view heading, auto const& formulas) {
-  report.Write(heading);
+void WriteTruthTable(ReportWriter& report, std::string_view title, std::string_view formula,
+                     int variables) {
+  RecordBuffer out(report);
+  WriteTruthTable(out, title, formula, variables);
+}
+
+void WriteCatalogue(RecordBuffer& out, std::string_view heading, auto const& formulas) {
+  out.Write(heading);
   for (const std::string_view formula : formulas) {
-    WriteTruthTable2(report, {}, formula);
+    WriteTruthTable(out, {}, formula, 2);
   }
 }
 
@@ -91,11 +107,14 @@ ReportStatus RunIndependenceExperiment1(int step, const std::string& directory) 
     NegTable = set.Neg;
     report.Write(kHeaders[static_cast<size_t>(step - 1)]);
   }
-  for (const Listing& listing : ConnectiveAndAxiomListings) {
-    WriteTruthTable(report, listing.Title, listing.Formula, listing.Variables);
+  {
+    RecordBuffer out(report);
+    for (const Listing& listing : kConnectiveAndAxiomListings) {
+      WriteTruthTable(out, listing.Title, listing.Formula, listing.Variables);
+    }
+    WriteCatalogue(out, kConstructiveHeading, ConstructiveFormulas);
+    WriteCatalogue(out, kClassicalHeading, ClassicalFormulas);
   }
-  WriteCatalogue(report, ConstructiveHeading, ConstructiveFormulas);
-  WriteCatalogue(report, ClassicalHeading, ClassicalFormulas);
   return report.Commit();
 }
 

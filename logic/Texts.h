@@ -13,15 +13,15 @@ namespace tavrion {
 // Table sets of Independence Experiment 1, one pair per step. All three implication tables hold
 // 2 at (0,0), (0,1), (0,2), (1,1), (1,2) and (2,2); Independence Experiment 2 varies only the
 // other three entries and relies on that.
-inline constexpr BinaryTable ImpTable1 = {2, 2, 2, 2, 2, 2, 0, 1, 2};
-inline constexpr UnaryTable NegTable1 = {2, 1, 0};
+inline constexpr BinaryTable ImpTable1 = kStartImpTable;  // step 1 loads the start tables
+inline constexpr UnaryTable NegTable1 = kStartNegTable;
 inline constexpr BinaryTable ImpTable2 = {2, 2, 2, 0, 2, 2, 0, 1, 2};
 inline constexpr UnaryTable NegTable2 = {2, 2, 1};
 inline constexpr BinaryTable ImpTable3 = {2, 2, 2, 0, 2, 2, 0, 1, 2};
 inline constexpr UnaryTable NegTable3 = {2, 0, 0};
 
-// The axioms of the Hilbert-style calculus; Axioms[0] is L1.
-inline constexpr std::array<std::string_view, 11> Axioms = {
+// The axioms of the Hilbert-style calculus; kAxioms[0] is L1.
+inline constexpr std::array<std::string_view, 11> kAxioms = {
     "A->(B->A)",                      // L1
     "(A->(B->C))->((A->B)->(A->C))",  // L2
     "A->(B->(A&B))",                  // L3
@@ -37,7 +37,7 @@ inline constexpr std::array<std::string_view, 11> Axioms = {
 
 // The text of axiom Ln, for n from 1 to 11.
 constexpr std::string_view Axiom(int n) {
-  return Axioms[static_cast<size_t>(n - 1)];
+  return kAxioms[static_cast<size_t>(n - 1)];
 }
 
 // One titled truth-table listing: its title, its formula and how many variables it lists.
@@ -48,7 +48,7 @@ struct Listing {
 };
 
 // The connective and axiom listings of Independence Experiment 1, in report order.
-inline constexpr std::array<Listing, 15> ConnectiveAndAxiomListings = {{
+inline constexpr std::array<Listing, 15> kConnectiveAndAxiomListings = {{
     {"Negation truth table", "~A", 1},
     {"Implication truth table", "A->B", 2},
     {"Conjunction truth table", "A&B", 2},
@@ -93,7 +93,8 @@ inline constexpr std::array<std::string_view, 15> ClassicalFormulas = {
 };
 
 // Headings written before the catalogues by both experiments.
-inline constexpr std::string_view ConstructiveHeading = "\r\n Constructively provable formulas\r\n";
-inline constexpr std::string_view ClassicalHeading = "\r\n Classically provable formulas\r\n";
+inline constexpr std::string_view kConstructiveHeading =
+    "\r\n Constructively provable formulas\r\n";
+inline constexpr std::string_view kClassicalHeading = "\r\n Classically provable formulas\r\n";
 
 }  // namespace tavrion

@@ -20,8 +20,8 @@ namespace tavrion::test_support {
 class StartTables : public ::testing::Test {
  public:
   static void LoadStartTables() {
-    ImpTable = ImpTable1;
-    NegTable = NegTable1;
+    ImpTable = kStartImpTable;
+    NegTable = kStartNegTable;
   }
 
  protected:

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "FormulaSupport.h"
 #include "Texts.h"
@@ -152,6 +154,71 @@ TEST_F(Formula, TextsOutsideTheReadingRulesTerminateWithAFixedValue) {
       const int value = f.Evaluate(a, 1, 0);
       EXPECT_GE(value, 0);
       EXPECT_LE(value, 2);
+    }
+  }
+}
+
+TEST_F(Formula, AllRowsAtOnceGiveTheValuesOfTheRowByRowEvaluation) {
+  // Texts inside and outside the reading rules, under tables that make every entry matter.
+  std::vector<std::string> texts = {"A",
+                                    "B",
+                                    "C",
+                                    "D",
+                                    "",
+                                    "(",
+                                    "~A",
+                                    "A&BvC",
+                                    "AvB&C",
+                                    "A->B->C",
+                                    "~A->B",
+                                    "(~A)->B",
+                                    "~~((~~A)->A)",
+                                    "(A->B)",
+                                    "A~B",
+                                    "A-",
+                                    "--",
+                                    ")A(&B",
+                                    "~~~~~~~~",
+                                    "Cv(~C)",
+                                    std::string(300, '~') + "B",
+                                    std::string(300, '(') + "C"};
+  texts.insert(texts.end(), kAxioms.begin(), kAxioms.end());
+  texts.insert(texts.end(), ConstructiveFormulas.begin(), ConstructiveFormulas.end());
+  texts.insert(texts.end(), ClassicalFormulas.begin(), ClassicalFormulas.end());
+  std::vector<std::pair<BinaryTable, UnaryTable>> tables = {
+      {kStartImpTable, kStartNegTable}, {ImpTable2, NegTable2}, {ImpTable3, NegTable3}};
+  unsigned seed = 12345;
+  for (int k = 0; k < 20; ++k) {
+    std::pair<BinaryTable, UnaryTable> random;
+    for (int& entry : random.first) {
+      entry = static_cast<int>((seed = seed * 1103515245 + 12345) >> 16) % 3;
+    }
+    for (int& entry : random.second) {
+      entry = static_cast<int>((seed = seed * 1103515245 + 12345) >> 16) % 3;
+    }
+    tables.push_back(random);
+  }
+  for (const auto& [imp, neg] : tables) {
+    ImpTable = imp;
+    NegTable = neg;
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(text.substr(0, 40));
+      const RowValues rows = MyFormula(text).EvaluateRows();
+      bool all_designated = true;
+      uint32_t twos = 0;
+      for (int a = 0; a <= 2; ++a) {
+        for (int b = 0; b <= 2; ++b) {
+          for (int c = 0; c <= 2; ++c) {
+            const int value = EvaluateText(text, a, b, c);
+            ASSERT_EQ(rows.At(a, b, c), value) << "at " << a << b << c;
+            all_designated = all_designated && value == 2;
+            twos |= value == 2 ? uint32_t{1} << RowValues::Row(a, b, c) : 0;
+          }
+        }
+      }
+      EXPECT_EQ(rows.RowsWith(2), twos);
+      EXPECT_EQ(rows.RowsWith(0) | rows.RowsWith(1) | rows.RowsWith(2), RowValues::kAllRows);
+      EXPECT_EQ(IsValidText(text), all_designated);
     }
   }
 }
