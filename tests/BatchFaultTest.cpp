@@ -1,19 +1,25 @@
 // tavrion-batch under faults, run as a separate process the way a user or a script runs it: a
-// report directory that cannot be written, writes that fail part-way through a report, and two
-// runs writing into one directory at once. Whatever happens, a report on disk is either the
-// earlier one or a complete new one, and no temporary file is left behind.
+// report directory that cannot be written, writes that fail part-way through a report (the
+// file-size limit), interrupts, runs killed outright, a closed output pipe, and two runs writing
+// into one directory at once. Whatever happens, a report on disk is either the earlier one or a
+// complete new one, and no temporary file is left behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -28,11 +34,14 @@ using test_support::TempDir;
 // The exit status the child uses when it could not set up the fault it was asked for.
 constexpr int kSetupFailed = 126;
 
-// How the child is started: optionally with its files limited to a number of bytes (writes past
-// it fail with "File too large", as SIGXFSZ is ignored), or without the privileges of root.
+// How the child is started: optionally with its files limited to a number of bytes (as
+// `ulimit -f` does, with SIGXFSZ left as the shell leaves it, so that the program itself has to
+// turn it into a failed write), without the privileges of root, or with its standard output a
+// pipe that nobody reads.
 struct Limits {
   rlim_t FileSize = RLIM_INFINITY;
   bool Unprivileged = false;
+  bool ClosedOutput = false;
 };
 
 struct Process {
@@ -62,9 +71,15 @@ Process Start(const std::string& program, const std::vector<std::string>& argume
     argv.push_back(word.data());
   }
   argv.push_back(nullptr);
-  const int out = ::open(process.OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int out = ::open(process.OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   const int err = ::open(process.ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (std::array<int, 2> pipe_ends{};
+      limits.ClosedOutput && ::pipe2(pipe_ends.data(), O_CLOEXEC) == 0) {
+    ::close(out);
+    ::close(pipe_ends[0]);  // no reader from the start
+    out = pipe_ends[1];
+  }
   process.Pid = ::fork();
   if (process.Pid == 0) {
     // Only async-signal-safe calls between fork and exec.
@@ -72,11 +87,8 @@ Process Start(const std::string& program, const std::vector<std::string>& argume
       ::_exit(kSetupFailed);
     }
     if (limits.FileSize != RLIM_INFINITY) {
-      struct sigaction ignore {};
-      ignore.sa_handler = SIG_IGN;
       const rlimit file_size = {limits.FileSize, limits.FileSize};
-      if (::sigaction(SIGXFSZ, &ignore, nullptr) != 0 ||
-          ::setrlimit(RLIMIT_FSIZE, &file_size) != 0) {
+      if (::setrlimit(RLIMIT_FSIZE, &file_size) != 0) {
         ::_exit(kSetupFailed);
       }
     }
@@ -93,6 +105,8 @@ Process Start(const std::string& program, const std::vector<std::string>& argume
   return process;
 }
 
+// The outcome of a process that has ended or is about to. A process that a signal ended has
+// the status -1.
 Outcome Wait(const Process& process) {
   Outcome outcome;
   int status = 0;
@@ -128,6 +142,16 @@ const std::map<std::string, std::string>& LoneRunReports() {
     return Contents(out);
   }();
   return reports;
+}
+
+// Checks that every file of the directory is a report, whole as a lone run writes it (without
+// printing the bytes of one that is not).
+void ExpectOnlyWholeReports(const std::filesystem::path& directory) {
+  for (const auto& [name, bytes] : Contents(directory)) {
+    const auto report = LoneRunReports().find(name);
+    EXPECT_TRUE(report != LoneRunReports().end() && bytes == report->second)
+        << name << " is no whole report";
+  }
 }
 
 constexpr std::string_view kIndependence1Texts =
@@ -253,6 +277,172 @@ TEST(BatchFaults, TwoRunsIntoOneDirectoryAtOnceLeaveWholeReports) {
   EXPECT_EQ(first_run.Status, 0) << first_run.Err;
   EXPECT_EQ(second_run.Status, 0) << second_run.Err;
   EXPECT_EQ(Contents(out), LoneRunReports());  // the nine reports whole, nothing else
+}
+
+// The names of a directory's temporary files: those with ".tmp-" in them.
+std::vector<std::string> TemporaryFiles(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const std::string& name : FileNames(directory)) {
+    if (name.find(".tmp-") != std::string::npos) {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
+// Stops a running tavrion-batch at a moment when it is writing a report: right after it has
+// created a temporary file, and while that file is still there. Returns the file's name, or
+// the empty text when the process ended first.
+std::string StopWhileWriting(const Process& process, const std::string& directory) {
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  if (watch < 0 || ::inotify_add_watch(watch, directory.c_str(), IN_CREATE) < 0) {
+    ADD_FAILURE() << "cannot watch " << directory;
+    return {};
+  }
+  std::string caught;
+  std::array<char, 4096> events{};
+  while (caught.empty()) {
+    pollfd ready = {watch, POLLIN, 0};
+    if (::poll(&ready, 1, 100) == 0) {
+      siginfo_t info{};
+      if (::waitid(P_PID, static_cast<id_t>(process.Pid), &info, WEXITED | WNOHANG | WNOWAIT) ==
+              0 &&
+          info.si_pid != 0) {
+        break;  // ended without being caught
+      }
+      continue;
+    }
+    const ssize_t length = ::read(watch, events.data(), events.size());
+    for (ssize_t offset = 0; offset < length && caught.empty();) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events.data() + offset);
+      offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      const std::string name = event->len > 0 ? event->name : "";
+      if (name.find(".tmp-") == std::string::npos) {
+        continue;
+      }
+      ::kill(process.Pid, SIGSTOP);
+      siginfo_t info{};
+      if (::waitid(P_PID, static_cast<id_t>(process.Pid), &info, WSTOPPED | WEXITED | WNOWAIT) !=
+              0 ||
+          info.si_code != CLD_STOPPED) {
+        break;  // it ended
+      }
+      if (std::filesystem::exists(std::filesystem::path(directory) / name)) {
+        caught = name;
+      } else {
+        ::kill(process.Pid, SIGCONT);  // that report is done already; wait for the next one
+      }
+    }
+  }
+  ::close(watch);
+  return caught;
+}
+
+TEST(BatchFaults, AnInterruptWhileAReportIsWrittenRemovesItsTemporaryFileAndEndsTheRun) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    TempDir scratch;
+    const std::string out = scratch.File("reports");
+    std::filesystem::create_directories(out);
+    const Process run = Start(TAVRION_BATCH, {"--out", out}, scratch, "batch");
+    const std::string caught = StopWhileWriting(run, out);
+    ASSERT_NE(caught, "") << "the run ended before it could be stopped";
+    ::kill(run.Pid, signal_number);
+    ::kill(run.Pid, SIGCONT);
+    const Outcome outcome = Wait(run);
+
+    EXPECT_EQ(outcome.Status, 128 + signal_number);
+    EXPECT_EQ(outcome.Err, "");
+    EXPECT_EQ(TemporaryFiles(out), std::vector<std::string>{}) << "caught at " << caught;
+    ExpectOnlyWholeReports(out);
+  }
+}
+
+TEST(BatchFaults, RunsInterruptedAtAnyMomentLeaveNoTemporaryFile) {
+  TempDir scratch;
+  const std::string out = scratch.File("reports");
+  // A run takes some milliseconds; the interrupts land all over it, from before main to the end.
+  for (int run = 0; run < 24; ++run) {
+    const Process process = Start(TAVRION_BATCH, {"--out", out}, scratch, "batch");
+    std::this_thread::sleep_for(std::chrono::microseconds(600 * run));
+    ::kill(process.Pid, SIGINT);
+    Wait(process);
+  }
+  EXPECT_EQ(TemporaryFiles(out), std::vector<std::string>{});
+  ExpectOnlyWholeReports(out);
+}
+
+// The id of a process that has ended.
+pid_t EndedProcessId() {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::_exit(0);
+  }
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST(BatchFaults, ALaterRunRemovesTheTemporaryFilesOfEndedRunsAndNothingElse) {
+  TempDir scratch;
+  const std::string out = scratch.File("reports");
+  std::filesystem::create_directories(out);
+  // A run killed outright in the middle of a report leaves its temporary file.
+  const Process killed = Start(TAVRION_BATCH, {"--out", out}, scratch, "killed");
+  const std::string left = StopWhileWriting(killed, out);
+  ASSERT_NE(left, "") << "the run ended before it could be stopped";
+  ::kill(killed.Pid, SIGKILL);
+  Wait(killed);
+  ASSERT_TRUE(std::filesystem::exists(out + "/" + left));
+
+  const std::string ended = std::to_string(EndedProcessId());
+  const std::string running = std::to_string(::getpid());  // this test, which runs on
+  const std::vector<std::string> stale = {
+      left,
+      "qx_log1.txt.tmp-" + ended + "-0",
+      "qx_log04.txt.tmp-" + ended + "-12",
+      "qx_resol_1.txt.tmp-" + ended + "-3",
+  };
+  const std::vector<std::string> kept = {
+      "qx_log1.txt.tmp-" + running + "-0",  // a running process's
+      "qx_log1.txt.tmp-" + ended,           // not the writer's pattern
+      "qx_log1.txt.tmp-" + ended + "-1x",
+      "qx_log1.txt.tmp-0" + ended + "-1",
+      "qx_log1.txt.tmp-" + ended + "-1.txt",
+      "qx_log1.txt.tmp--1-1",
+      "qx_log9.txt.tmp-" + ended + "-0",  // no report of that name
+      "notes.txt.tmp-" + ended + "-0",
+      "qx_log2.txt",  // what a user keeps beside the reports
+  };
+  for (const std::string& name : stale) {
+    test_support::WriteFile(out + "/" + name, "half a report");
+  }
+  for (const std::string& name : kept) {
+    test_support::WriteFile(out + "/" + name, "kept");
+  }
+  std::filesystem::create_directory(out + "/qx_log2.txt.tmp-" + ended + "-5");
+  test_support::WriteFile(out + "/qx_log2.txt.tmp-" + ended + "-5/inside", "kept");
+
+  const Outcome run =
+      RunBatch({"--out", out, "independence1", "independence2", "resolution"}, scratch);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  for (const std::string& name : stale) {
+    EXPECT_FALSE(std::filesystem::exists(out + "/" + name)) << name;
+  }
+  for (const std::string& name : kept) {
+    EXPECT_TRUE(std::filesystem::exists(out + "/" + name)) << name;
+  }
+  EXPECT_EQ(ReadFile(out + "/qx_log2.txt.tmp-" + ended + "-5/inside"), "kept");
+}
+
+TEST(BatchFaults, AClosedOutputPipeLosesTheProgressLinesButNoReport) {
+  TempDir scratch;
+  const std::string out = scratch.File("reports");
+  const Outcome run =
+      Wait(Start(TAVRION_BATCH, {"--out", out}, scratch, "batch", {.ClosedOutput = true}));
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(FileNames(out).size(), LoneRunReports().size());
+  ExpectOnlyWholeReports(out);
 }
 
 }  // namespace
