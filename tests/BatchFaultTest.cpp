@@ -445,5 +445,39 @@ TEST(BatchFaults, AClosedOutputPipeLosesTheProgressLinesButNoReport) {
   ExpectOnlyWholeReports(out);
 }
 
+TEST(BatchFaults, MessagesNameTheDirectoryAsGivenAndWhatIsWrongWithIt) {
+  struct Case {
+    std::string_view out;      // below the scratch directory
+    std::string_view message;  // after "tavrion-batch: ", with S for the scratch directory
+  };
+  const Case cases[] = {
+      {"dangling",
+       "Cannot create directory S/dangling: S/dangling is a symbolic link to "
+       "S/missing, which does not exist"},
+      {"dangling/a/b",
+       "Cannot create directory S/dangling/a/b: S/dangling is a symbolic link "
+       "to S/missing, which does not exist"},
+      {"reports/", "Cannot replace S/reports/qx_log1.txt: Is a directory"},
+      {"reports//", "Cannot replace S/reports/qx_log1.txt: Is a directory"},
+      {"reports//.//", "Cannot replace S/reports/./qx_log1.txt: Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    TempDir scratch;
+    std::filesystem::create_directory_symlink(scratch.File("missing"), scratch.File("dangling"));
+    std::filesystem::create_directories(scratch.File("reports/qx_log1.txt"));  // cannot be replaced
+    std::string message = "tavrion-batch: " + std::string(c.message) + "\n";
+    for (size_t at; (at = message.find("S/")) != std::string::npos;) {
+      message.replace(at, 1, scratch.String());
+    }
+
+    const Outcome run =
+        RunBatch({"--out", scratch.String() + "/" + std::string(c.out), "independence1"}, scratch);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, message);
+    EXPECT_FALSE(std::filesystem::exists(scratch.File("missing")));
+  }
+}
+
 }  // namespace
 }  // namespace tavrion
