@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -477,6 +480,121 @@ TEST(BatchFaults, MessagesNameTheDirectoryAsGivenAndWhatIsWrongWithIt) {
     EXPECT_EQ(run.Err, message);
     EXPECT_FALSE(std::filesystem::exists(scratch.File("missing")));
   }
+}
+
+#if defined(__x86_64__)
+// A run of tavrion-batch under ptrace: its exit status, and the calls that decide when a report
+// reaches the disk, in the order it made them: 'S' for fsync or fdatasync, 'R' for a rename.
+struct SyncTrace {
+  int Status = -1;
+  std::string Calls;
+};
+
+SyncTrace TraceSyncCalls(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = {TAVRION_BATCH};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  // LeakSanitizer, where it is built in, stops the process with ptrace itself at the end, which
+  // it cannot do to a process that is traced already.
+  std::vector<std::string> environment = {"ASAN_OPTIONS=detect_leaks=0"};
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    environment.emplace_back(*variable);
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : environment) {
+    envp.push_back(entry.data());
+  }
+  envp.push_back(nullptr);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+
+  SyncTrace trace;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::dup2(null, 1) < 0 || ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+      ::_exit(kSetupFailed);
+    }
+    ::execve(argv[0], argv.data(), envp.data());  // stops at once with SIGTRAP
+    ::_exit(127);
+  }
+  ::close(null);
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) {
+    trace.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return trace;
+  }
+  ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  bool entering = true;
+  int pass_signal = 0;
+  while (::ptrace(PTRACE_SYSCALL, child, nullptr, pass_signal) == 0 &&
+         ::waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
+    pass_signal = 0;
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      pass_signal = WSTOPSIG(status);  // a signal of its own, delivered as it came
+      continue;
+    }
+    if (entering) {
+      user_regs_struct registers{};
+      ::ptrace(PTRACE_GETREGS, child, nullptr, &registers);
+      switch (registers.orig_rax) {
+        case SYS_fsync:
+        case SYS_fdatasync:
+          trace.Calls += 'S';
+          break;
+        case SYS_rename:
+        case SYS_renameat:
+        case SYS_renameat2:
+          trace.Calls += 'R';
+          break;
+        default:
+          break;
+      }
+    }
+    entering = !entering;
+  }
+  if (WIFEXITED(status)) {
+    trace.Status = WEXITSTATUS(status);
+  }
+  return trace;
+}
+#endif
+
+TEST(BatchFaults, WithSyncEachReportReachesTheDiskBeforeItsRenameAndItsDirectoryAfter) {
+#if defined(__x86_64__)
+  std::string synced;
+  std::string plain;
+  for (int report = 0; report < 9; ++report) {
+    synced += "SRS";  // the file, its rename, the directory
+    plain += "R";
+  }
+  struct Case {
+    bool sync;
+    std::string_view calls;
+  };
+  const Case cases[] = {{true, synced}, {false, plain}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sync ? "--sync" : "without --sync");
+    TempDir scratch;
+    const std::string out = scratch.File("reports");
+    std::vector<std::string> arguments = {"--out", out};
+    if (c.sync) {
+      arguments.emplace_back("--sync");
+    }
+    const SyncTrace trace = TraceSyncCalls(arguments);
+    if (trace.Status == kSetupFailed) {
+      GTEST_SKIP() << "ptrace is not allowed here";
+    }
+    EXPECT_EQ(trace.Status, 0);
+    EXPECT_EQ(trace.Calls, c.calls);
+    EXPECT_EQ(FileNames(out).size(), LoneRunReports().size());
+    ExpectOnlyWholeReports(out);
+  }
+#else
+  GTEST_SKIP() << "the system calls are traced on x86-64 only";
+#endif
 }
 
 }  // namespace
