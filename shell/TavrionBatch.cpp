@@ -12,6 +12,7 @@
 // cannot be written (a closed pipe) does not stop the run.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -161,7 +162,8 @@ int RunFixedCommands(const FixedRun& run) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// What escapes from the libraries (memory, CLI11's own errors) ends the run with one line.
+int main(int argc, char** argv) try {
   tavrion::HandleReportSignals();
   CLI::App app("Runs Tavrion's commands without a window and writes their reports.",
                "tavrion-batch");
@@ -215,4 +217,10 @@ int main(int argc, char** argv) {
     return UsageError("--out needs a directory");
   }
   return RunFixedCommands(fixed);
+} catch (const std::exception& error) {
+  std::fprintf(stderr, "tavrion-batch: %s\n", error.what());
+  return kExitFailed;
+} catch (...) {
+  std::fputs("tavrion-batch: unexpected error\n", stderr);
+  return kExitFailed;
 }

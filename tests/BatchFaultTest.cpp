@@ -416,25 +416,27 @@ TEST(BatchFaults, ALaterRunRemovesTheTemporaryFilesOfEndedRunsAndNothingElse) {
       "notes.txt.tmp-" + ended + "-0",
       "qx_log2.txt",  // what a user keeps beside the reports
   };
+  const std::filesystem::path reports = out;
   for (const std::string& name : stale) {
-    test_support::WriteFile(out + "/" + name, "half a report");
+    test_support::WriteFile(reports / name, "half a report");
   }
   for (const std::string& name : kept) {
-    test_support::WriteFile(out + "/" + name, "kept");
+    test_support::WriteFile(reports / name, "kept");
   }
-  std::filesystem::create_directory(out + "/qx_log2.txt.tmp-" + ended + "-5");
-  test_support::WriteFile(out + "/qx_log2.txt.tmp-" + ended + "-5/inside", "kept");
+  const std::string directory = "qx_log2.txt.tmp-" + ended + "-5";  // not a regular file
+  std::filesystem::create_directory(reports / directory);
+  test_support::WriteFile(reports / directory / "inside", "kept");
 
   const Outcome run =
       RunBatch({"--out", out, "independence1", "independence2", "resolution"}, scratch);
   EXPECT_EQ(run.Status, 0) << run.Err;
   for (const std::string& name : stale) {
-    EXPECT_FALSE(std::filesystem::exists(out + "/" + name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(reports / name)) << name;
   }
   for (const std::string& name : kept) {
-    EXPECT_TRUE(std::filesystem::exists(out + "/" + name)) << name;
+    EXPECT_TRUE(std::filesystem::exists(reports / name)) << name;
   }
-  EXPECT_EQ(ReadFile(out + "/qx_log2.txt.tmp-" + ended + "-5/inside"), "kept");
+  EXPECT_EQ(ReadFile(reports / directory / "inside"), "kept");
 }
 
 TEST(BatchFaults, AClosedOutputPipeLosesTheProgressLinesButNoReport) {
@@ -494,6 +496,7 @@ SyncTrace TraceSyncCalls(const std::vector<std::string>& arguments) {
   std::vector<std::string> words = {TAVRION_BATCH};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) {
     argv.push_back(word.data());
   }
@@ -505,6 +508,7 @@ SyncTrace TraceSyncCalls(const std::vector<std::string>& arguments) {
     environment.emplace_back(*variable);
   }
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (std::string& entry : environment) {
     envp.push_back(entry.data());
   }

@@ -46,10 +46,13 @@ Outcome RunWindow(const std::map<std::string, std::string>& changes) {
   }
   for (const auto& [name, value] : changes) {
     if (!value.empty()) {
-      environment.push_back(name + "=" + value);
+      environment.push_back(name);
+      environment.back() += '=';
+      environment.back() += value;
     }
   }
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (std::string& entry : environment) {
     envp.push_back(entry.data());
   }

@@ -143,7 +143,7 @@ void RemoveStaleTemporaryFiles(const std::string& path) {
       continue;
     }
     std::error_code ignored;
-    if (process_id == own_process || platform::ProcessExists(process_id) ||
+    if (process_id == 0 || process_id == own_process || platform::ProcessExists(process_id) ||
         entry->symlink_status(ignored).type() != std::filesystem::file_type::regular) {
       continue;
     }
