@@ -1,9 +1,81 @@
 // Tavrion: the window entry. Shows the main window and runs until it is closed.
+//
+// The window runs on X11 (also XWayland). Without a display it says so in one line, points to
+// tavrion-batch, which runs the same commands without a window, and ends with status 1; left to
+// itself, Qt would abort.
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "FormMain.h"
+#include "Platform.h"
+#include "Report.h"
+
+#ifdef TAVRION_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
+
+namespace {
+
+constexpr int kExitNoDisplay = 1;
+
+// The platform Qt will use: the one named by -platform or QT_QPA_PLATFORM, the empty text when
+// neither names one.
+std::string_view RequestedPlatform(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string_view(argv[i]) == "-platform" || std::string_view(argv[i]) == "--platform") {
+      return argv[i + 1];
+    }
+  }
+  const char* variable = std::getenv("QT_QPA_PLATFORM");
+  return variable != nullptr ? variable : "";
+}
+
+// Why the X display cannot be opened, or the empty text when it can.
+std::string XDisplayProblem() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return wayland != nullptr && *wayland != '\0'
+               ? "no display could be opened: DISPLAY is not set (Tavrion needs X11 or XWayland)"
+               : "no display could be opened: DISPLAY is not set";
+  }
+#ifdef TAVRION_HAVE_XCB
+  xcb_connection_t* connection = xcb_connect(display, nullptr);
+  const bool failed = xcb_connection_has_error(connection) != 0;
+  xcb_disconnect(connection);
+  if (failed) {
+    return std::string("no display could be opened: cannot connect to DISPLAY=") + display;
+  }
+#endif
+  return {};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  tavrion::HandleReportSignals();
+
+  // X11 unless the user names another platform; other platforms speak for themselves.
+  const std::string_view platform = RequestedPlatform(argc, argv);
+  if (platform.empty() || platform.starts_with("xcb")) {
+    if (const std::string problem = XDisplayProblem(); !problem.empty()) {
+      std::string batch = tavrion::platform::DirectoryOfPath(tavrion::platform::ExecutablePath());
+      if (!batch.empty() && batch.back() != tavrion::platform::kPathSeparator) {
+        batch += tavrion::platform::kPathSeparator;
+      }
+      batch += "tavrion-batch";
+      std::fprintf(stderr, "Tavrion: %s; %s runs the same commands without a window.\n",
+                   problem.c_str(), batch.c_str());
+      return kExitNoDisplay;
+    }
+    if (platform.empty()) {
+      qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+  }
+
   QApplication application(argc, argv);
   tavrion::TFormMain form;
   form.show();

@@ -1,15 +1,18 @@
 // tavrion-batch: runs Tavrion's commands without a window, for scripts and servers.
 //
-//   tavrion-batch [--out DIR] [COMMAND...]
+//   tavrion-batch [--out DIR] [--sync] [COMMAND...]
 //   tavrion-batch check MATRIX ...        (see BatchCheck.cpp)
 //   tavrion-batch resolve FILE.cnf ...    (see BatchResolve.cpp)
 //   tavrion-batch search MATRIX ...       (see BatchSearch.cpp)
 //
 // Each fixed command runs exactly as its button in the window does, printing the label's texts
 // one per line. Exit status: 0 when every report was written, 1 when one failed (its message
-// goes to standard error and nothing after it runs), 2 for a usage error.
+// goes to standard error and nothing after it runs), 2 for a usage error, 128 + the signal's
+// number when an interrupt ended the run. The reports are the product: a progress line that
+// cannot be written (a closed pipe) does not stop the run.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,6 +21,7 @@
 
 #include "BatchSubcommand.h"
 #include "Commands.h"
+#include "Platform.h"
 #include "Report.h"
 
 namespace {
@@ -46,6 +50,8 @@ void PrintUsage(std::FILE* stream) {
       "Options:\n"
       "  --out DIR       write the reports into DIR, created if missing\n"
       "                  (default: the directory of this program)\n"
+      "  --sync          sync each report to the disk before it replaces the earlier\n"
+      "                  one, so that it survives a power cut (slower)\n"
       "  --help          show this text\n"
       "\n"
       "check, resolve and search work on files of your own; 'tavrion-batch check --help'\n"
@@ -67,7 +73,43 @@ struct FixedRun {
   std::vector<std::string> Names;
   std::string Directory;
   bool DirectoryGiven = false;
+  bool Sync = false;
 };
+
+// The directory as given, without repeated or trailing separators, so that the report paths
+// built on it read as a person would write them ("out//" gives "out", "/" stays "/").
+std::string NormalDirectory(std::string_view directory) {
+  std::string normal;
+  for (const char c : directory) {
+    if (c != '/' || normal.empty() || normal.back() != '/') {
+      normal.push_back(c);
+    }
+  }
+  if (normal.size() > 1 && normal.back() == '/') {
+    normal.pop_back();
+  }
+  return normal;
+}
+
+// Why a directory could not be created, in words that point to the cause: a symbolic link on the
+// way whose target is missing reads as "File exists" from the system.
+std::string CreateDirectoryError(const std::filesystem::path& directory,
+                                 const std::error_code& error) {
+  // The nearest part of the path that is there, looked at without following a link.
+  std::error_code ignored;
+  std::filesystem::path part = directory;
+  while (!part.empty() &&
+         !std::filesystem::exists(std::filesystem::symlink_status(part, ignored))) {
+    part = part.parent_path();
+  }
+  if (!part.empty() &&
+      std::filesystem::is_symlink(std::filesystem::symlink_status(part, ignored)) &&
+      !std::filesystem::exists(part, ignored)) {
+    return part.string() + " is a symbolic link to " +
+           std::filesystem::read_symlink(part, ignored).string() + ", which does not exist";
+  }
+  return error.message();
+}
 
 int RunFixedCommands(const FixedRun& run) {
   std::vector<const tavrion::Command*> commands;
@@ -84,23 +126,29 @@ int RunFixedCommands(const FixedRun& run) {
     }
   }
 
-  std::string directory = run.Directory;
+  std::string directory;
   if (run.DirectoryGiven) {
+    directory = NormalDirectory(run.Directory);
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     if (error) {
       std::fprintf(stderr, "tavrion-batch: Cannot create directory %s: %s\n", directory.c_str(),
-                   error.message().c_str());
+                   CreateDirectoryError(directory, error).c_str());
       return kExitFailed;
     }
   } else {
     directory = tavrion::ReportDirectory();
   }
+  tavrion::SetDurableReports(run.Sync);
 
+  // A progress line that cannot be written is lost, and the run goes on: EPIPE instead of
+  // SIGPIPE when the reader of standard output has gone (tavrion-batch | head -1).
+  tavrion::platform::IgnoreBrokenPipe();
   const auto show = [](std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+    std::clearerr(stdout);
   };
   for (const tavrion::Command* command : commands) {
     const tavrion::ReportStatus status = tavrion::RunCommand(*command, directory, show);
@@ -113,6 +161,7 @@ int RunFixedCommands(const FixedRun& run) {
 }
 
 int RunBatch(int argc, char** argv) {
+  tavrion::HandleReportSignals();
   CLI::App app("Runs Tavrion's commands without a window and writes their reports.",
                "tavrion-batch");
   const std::vector<tavrion::BatchSubcommand> subcommands = {
@@ -127,6 +176,7 @@ int RunBatch(int argc, char** argv) {
   app.set_help_flag();
   app.add_flag("-h,--help", help);
   CLI::Option* out = app.add_option("--out", fixed.Directory);
+  CLI::Option* sync = app.add_flag("--sync", fixed.Sync);
   app.add_option("COMMAND", fixed.Names);
   app.allow_extras();  // unknown options are told in our words below
 
@@ -146,6 +196,9 @@ int RunBatch(int argc, char** argv) {
       if (!fixed.Names.empty() || out->count() > 0) {
         return UsageError(subcommand.App->get_name() + " takes no fixed command and no --out");
       }
+      if (sync->count() > 0) {
+        return UsageError(subcommand.App->get_name() + " takes no --sync");
+      }
       return subcommand.Run();
     }
   }
@@ -162,6 +215,7 @@ int RunBatch(int argc, char** argv) {
   }
   return RunFixedCommands(fixed);
 }
+
 }  // namespace
 
 int main(int argc, char** argv) {

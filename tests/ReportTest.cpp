@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "Platform.h"
@@ -190,6 +193,157 @@ TEST(ReportWriter, TwoWritersOfOneTargetUseTheirOwnTemporaryFiles) {
   ASSERT_TRUE(first.Commit().Ok());
   EXPECT_EQ(ReadFile(path), "first\r\n");
   EXPECT_EQ(FileNames(dir.Path()), std::vector<std::string>{"qx_log1.txt"});
+}
+
+std::string Octal(std::filesystem::perms bits) {
+  std::array<char, 16> digits{};
+  std::snprintf(digits.data(), digits.size(), "%04o", static_cast<unsigned>(bits));
+  return digits.data();
+}
+
+TEST(ReportWriter, KeepsThePermissionBitsOfTheReportItReplaces) {
+  using std::filesystem::perms;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct Case {
+    bool earlier;  // whether a report stands there already
+    perms bits;    // the earlier report's bits, or those a new report gets
+  };
+  const Case cases[] = {
+      {true, perms(0600)}, {true, perms(0640)},
+      {true, perms(0444)},  // read-only: the rename replaces it all the same
+      {true, perms(0755)}, {false, perms(0666 & ~mask)},  // a first report: what the umask leaves
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Octal(c.bits));
+    TempDir dir;
+    const std::string path = dir.File("qx_log1.txt");
+    if (c.earlier) {
+      WriteFile(path, "earlier report");
+      std::filesystem::permissions(path, c.bits);
+    }
+    ReportWriter report(path);
+    report.Write("new report");
+    ASSERT_TRUE(report.Commit().Ok());
+    EXPECT_EQ(ReadFile(path), "new report");
+    EXPECT_EQ(Octal(std::filesystem::status(path).permissions()), Octal(c.bits));
+  }
+}
+
+// A directory below `base` whose path is exactly `length` characters long, made of names the
+// system takes (at most 200 characters each).
+std::string DirectoryOfLength(const std::string& base, size_t length) {
+  std::string path = base;
+  while (path.size() < length) {
+    const size_t name = std::min<size_t>(200, length - path.size() - 1);
+    path += "/" + std::string(std::max<size_t>(name, 1), 'd');
+  }
+  std::filesystem::create_directories(path);
+  return path;
+}
+
+TEST(ReportWriter, AReportWhoseTemporaryNameWouldBeTooLongIsWrittenUnderAShorterOne) {
+  struct Case {
+    std::string_view what;
+    size_t directory_length;  // 0: the fresh directory as it is
+    std::string name;
+  };
+  const Case cases[] = {
+      {"a file name near the limit", 0, std::string(250, 'r')},  // a name may have 255 bytes
+      {"a path near the limit", 4080, "qx_resol_1.txt"},         // a path may have 4095
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string directory = c.directory_length == 0
+                                      ? dir.String()
+                                      : DirectoryOfLength(dir.String(), c.directory_length);
+    const std::string path = directory + "/" + c.name;
+    for (const bool earlier : {false, true}) {
+      if (earlier) {
+        WriteFile(path, "earlier report");
+      }
+      ReportWriter report(path);
+      report.Write("report\r\n");
+      const ReportStatus status = report.Commit();
+      EXPECT_TRUE(status.Ok()) << status.Message();
+      EXPECT_EQ(ReadFile(path), "report\r\n");
+      EXPECT_EQ(FileNames(directory), std::vector<std::string>{c.name});
+    }
+  }
+}
+
+TEST(ReportWriter, ATemporaryNameThatCannotBeMadeToFitIsNamedInTheMessage) {
+  TempDir dir;
+  // A one-letter name at the very limit of a path leaves no room for any temporary name.
+  const std::string path = DirectoryOfLength(dir.String(), 4093) + "/x";
+  ASSERT_EQ(path.size(), 4095);
+  ReportWriter report(path);
+  report.Write("report");
+  const ReportStatus status = report.Commit();
+  ASSERT_FALSE(status.Ok());
+  const std::string start = "Cannot create the temporary file " + path + ".tmp-";
+  EXPECT_EQ(status.Message().substr(0, start.size()), start);
+  const std::string end = " for " + path + ": File name too long";
+  ASSERT_GT(status.Message().size(), end.size());
+  EXPECT_EQ(status.Message().substr(status.Message().size() - end.size()), end);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Leaves the temporary file of a report that a process ended without finishing, as a run ended
+// by SIGKILL or a power cut does.
+void LeaveTemporaryFile(const std::string& path) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ReportWriter report(path);
+    report.Write("half a report");
+    ::_exit(0);  // no destructor runs
+  }
+  ::waitpid(child, nullptr, 0);
+}
+
+// True when every "ä" (C3 A4 in UTF-8) of the text is whole.
+bool UmlautsAreWhole(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((text[i] == '\xC3') != (i + 1 < text.size() && text[i + 1] == '\xA4') ||
+        (text[i] == '\xA4' && (i == 0 || text[i - 1] != '\xC3'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(ReportWriter, RemovesTheTemporaryFileAnEndedWriterOfItsReportLeft) {
+  std::string umlauts;
+  for (int i = 0; i < 124; ++i) {
+    umlauts += "\xC3\xA4";
+  }
+  const std::string names[] = {
+      "qx_log1.txt",
+      std::string(250, 'r'),  // its temporary name is cut back to 250 bytes
+      // 250 bytes each, with the "ä" at odd and at even places: wherever the cut falls in one of
+      // them, it falls inside a character.
+      "\xC3\xA4" + umlauts,
+      "x" + umlauts + "y",
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const std::string path = dir.File(name);
+    LeaveTemporaryFile(path);
+    WriteFile(dir.File("other.txt"), "kept");
+    const std::vector<std::string> before = FileNames(dir.Path());
+    ASSERT_EQ(before.size(), 2) << "the temporary file and other.txt";
+    const std::string& temporary = before[0] == "other.txt" ? before[1] : before[0];
+    EXPECT_NE(temporary.find(".tmp-"), std::string::npos);
+    EXPECT_LE(temporary.size(), std::max<size_t>(name.size(), 255));
+    EXPECT_TRUE(UmlautsAreWhole(temporary)) << temporary;
+
+    ReportWriter report(path);
+    report.Write("report");
+    ASSERT_TRUE(report.Commit().Ok());
+    EXPECT_EQ(FileNames(dir.Path()), (std::vector<std::string>{"other.txt", name}));
+  }
 }
 
 }  // namespace

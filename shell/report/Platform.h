@@ -33,4 +33,31 @@ bool ReplaceFile(const std::string& from, const std::string& to);
 // The system's text for an errno value, for messages a person reads.
 std::string ErrorText(int error_number);
 
+// True while a process of that id exists, also one that belongs to another user.
+bool ProcessExists(unsigned long process_id);
+
+// Sets up the signals that would end the process in the middle of a report. An interrupt
+// (SIGINT, SIGTERM, SIGHUP here; a console's Ctrl-C, Ctrl-Break or close elsewhere) calls
+// `cleanup` and then ends the process with status 128 + the signal's number; a signal that the
+// process was started with ignored stays ignored. `cleanup` runs inside the signal handler, so it
+// may only read lock-free atomics and call RemoveFileInSignalHandler. A write past the file-size
+// limit fails with EFBIG ("File too large") instead of ending the process (SIGXFSZ ignored).
+void HandleFaultSignals(void (*cleanup)());
+
+// Removes a file; safe inside a signal handler. Errors are ignored.
+void RemoveFileInSignalHandler(const char* path);
+
+// A write to a pipe whose reader has gone fails with EPIPE instead of ending the process
+// (SIGPIPE ignored; nothing to do where there is no such signal).
+void IgnoreBrokenPipe();
+
+// Makes the data of an open file durable: written to the disk, not only to the system's cache
+// (fsync). Returns false with errno set on failure.
+bool SyncFile(std::FILE* file);
+
+// Makes a directory's entries durable, so that a file renamed into it survives a power cut
+// (fsync of the directory; nothing to do where the file system keeps names with the file).
+// Returns false with errno set on failure.
+bool SyncDirectory(const std::string& directory);
+
 }  // namespace tavrion::platform

@@ -1,10 +1,13 @@
 // POSIX (Linux) implementation of the platform services.
 #include "Platform.h"
 
+#include <fcntl.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -47,6 +50,70 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
 
 std::string ErrorText(int error_number) {
   return std::strerror(error_number);
+}
+
+bool ProcessExists(unsigned long process_id) {
+  const auto pid = static_cast<pid_t>(process_id);
+  if (pid <= 0 || static_cast<unsigned long>(pid) != process_id) {
+    return false;  // no process has that id
+  }
+  // Signal 0 only asks; EPERM means the process is there but another user's.
+  return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+namespace {
+
+void (*interrupt_cleanup)() = nullptr;
+
+void OnInterruptSignal(int signal_number) {
+  if (interrupt_cleanup != nullptr) {
+    interrupt_cleanup();
+  }
+  ::_exit(128 + signal_number);
+}
+
+}  // namespace
+
+void HandleFaultSignals(void (*cleanup)()) {
+  interrupt_cleanup = cleanup;
+  struct sigaction action {};
+  action.sa_handler = OnInterruptSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    sigaddset(&action.sa_mask, signal_number);  // one cleanup at a time
+  }
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction previous {};
+    if (::sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
+      ::sigaction(signal_number, &action, nullptr);
+    }
+  }
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void RemoveFileInSignalHandler(const char* path) {
+  ::unlink(path);
+}
+
+void IgnoreBrokenPipe() {
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool SyncFile(std::FILE* file) {
+  return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+}
+
+bool SyncDirectory(const std::string& directory) {
+  const int descriptor =
+      ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) {
+    return false;
+  }
+  const bool synced = ::fsync(descriptor) == 0;
+  const int error_number = errno;
+  ::close(descriptor);
+  errno = error_number;
+  return synced;
 }
 
 }  // namespace tavrion::platform

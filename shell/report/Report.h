@@ -61,10 +61,24 @@ std::string ReportDirectory();
 // inside `directory`. An empty directory means the current directory.
 std::string ReportPath(std::string_view directory, std::string_view name_format, int number);
 
-// Writes one report. The records collect in a temporary file beside the target; Commit() moves
-// the finished file into place. A writer destroyed without a successful Commit() removes its
-// temporary file and leaves any earlier report untouched. After the first failure every further
-// record is dropped and Commit() returns that failure.
+// Sets the program up so that faults end it soundly while it writes reports. Call it once, first
+// thing in main. An interrupt (Ctrl-C, SIGTERM, a hangup) removes the temporary file of every
+// report being written and ends the program with status 128 + the signal's number; a write past
+// the file-size limit (ulimit -f) fails with "File too large" like any other failed write.
+void HandleReportSignals();
+
+// Whether each report is synced to the disk before it replaces the earlier one, and its directory
+// after the replace, so that it survives a power cut once Commit() has returned. Off by default:
+// a report is then only handed to the system, which writes it out in its own time.
+void SetDurableReports(bool durable);
+
+// Writes one report. The records collect in a temporary file beside the target, named after it
+// with ".tmp-PID-N" appended (cut back to the target's length where the system would refuse the
+// longer name); Commit() moves the finished file into place, with the permission bits of the
+// report it replaces. A writer destroyed without a successful Commit() removes its temporary file
+// and leaves any earlier report untouched. Before it starts, a writer removes the temporary files
+// of its target that processes no longer running have left behind. After the first failure every
+// further record is dropped and Commit() returns that failure.
 class ReportWriter {
  public:
   explicit ReportWriter(std::string path);
@@ -85,12 +99,15 @@ class ReportWriter {
   ReportStatus Commit();
 
  private:
+  void Create();
   void Flush();
   void Fail(std::string_view action, int error_number);
+  void Fail(std::string_view action, std::string_view subject, int error_number);
   void Discard();
 
   std::string path_;
   std::string temporary_path_;
+  int tracked_ = -1;  // the slot that lets an interrupt remove the temporary file, or -1
   std::FILE* file_ = nullptr;
   std::string buffer_;
   std::string error_;
