@@ -10,6 +10,7 @@
 // goes to standard error and nothing after it runs), 2 for a usage error.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -114,7 +115,9 @@ int RunFixedCommands(const FixedRun& run) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// A library exception that nothing else catches (running out of memory, say) ends the run with
+// its message instead of an abort.
+int main(int argc, char** argv) try {
   CLI::App app("Runs Tavrion's commands without a window and writes their reports.",
                "tavrion-batch");
   const std::vector<tavrion::BatchSubcommand> subcommands = {
@@ -167,4 +170,7 @@ int main(int argc, char** argv) {
     return UsageError("--out needs a directory");
   }
   return RunFixedCommands(fixed);
+} catch (const std::exception& e) {
+  std::fprintf(stderr, "tavrion-batch: %s\n", e.what());
+  return kExitFailed;
 }

@@ -144,6 +144,7 @@ TEST(CnfDecision, TheEnumerationsChoicesAsDimacsGetTheExperimentsVerdictsAndClau
           }
           SCOPED_TRACE("choice " + std::to_string(choice));
           std::vector<Literals> clauses;
+          clauses.reserve(picked.size());
           for (const size_t t : picked) {
             clauses.push_back(triples[t]);
           }

@@ -47,8 +47,7 @@ Texts TextsOf(const MyClauseList& set) {
 
 // The pairs (0,1); (0,2), (1,2); ... up to and including (j,i).
 uint64_t PairsUpTo(int j, int i) {
-  return static_cast<uint64_t>(i) * static_cast<uint64_t>(i - 1) / 2 + static_cast<uint64_t>(j) +
-         1;
+  return static_cast<uint64_t>(i) * static_cast<uint64_t>(i - 1) / 2 + static_cast<uint64_t>(j) + 1;
 }
 
 TEST(ResolveLimits, WithoutLimitsTheSameSaturationAndItsPairsCounted) {
