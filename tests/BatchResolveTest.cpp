@@ -195,6 +195,9 @@ TEST_P(AgainstCadical, RandomSetsNearTheHardRatio) {
   ASSERT_TRUE(std::filesystem::exists(cadical))
       << "cadical is missing; scripts/install-deps.sh installs it";
   const int variables = GetParam();
+  if (kSetsOfSize.at(variables) == 0) {
+    GTEST_SKIP() << "sets of " << variables << " variables are left to the optimised build";
+  }
   std::mt19937 random(static_cast<unsigned>(1000 + variables));
   TempDir scratch;
   std::map<int, int> verdicts;
