@@ -29,7 +29,7 @@ struct CnfClause {
 struct Cnf {
   int Variables = 0;               // as the header declares them
   std::vector<CnfClause> Clauses;  // as many as the header declares, in the order of the file
-  size_t HeaderLine = 0;
+  size_t HeaderLine = 0;           // the line of the header
 };
 
 // A clause set read, or the message that says why not.
