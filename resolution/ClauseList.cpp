@@ -101,6 +101,14 @@ int MyClauseList::Append(std::unique_ptr<MyClause> clause, ClauseOrigin origin) 
 }
 
 bool MyClauseList::Resolve() {
+  static const ResolveLimits kNoLimits;
+  return Resolve(kNoLimits).End == ResolveEnd::kContradiction;
+}
+
+ResolveOutcome MyClauseList::Resolve(const ResolveLimits& limits) {
+  ResolveOutcome outcome;
+  const bool watched = limits.PairsPerCall != 0 && limits.OnProgress;
+  uint64_t until_call = limits.PairsPerCall;
   for (size_t i = 1; i < Clauses_.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
       const MyClause& p = *Clauses_[j];
@@ -115,12 +123,22 @@ bool MyClauseList::Resolve() {
       } else {
         result = ResolveLists(j, i);
       }
+      ++outcome.Pairs;
       if (result == kContradiction) {
-        return true;
+        outcome.End = ResolveEnd::kContradiction;
+        return outcome;
+      }
+      if (result == kAccepted && Clauses_.size() > limits.MaxClauses) {
+        outcome.End = ResolveEnd::kLimitReached;
+        return outcome;
+      }
+      if (watched && --until_call == 0) {
+        until_call = limits.PairsPerCall;
+        limits.OnProgress(outcome.Pairs, Clauses_.size());
       }
     }
   }
-  return false;
+  return outcome;
 }
 
 int MyClauseList::AddSmallSetResolvent(size_t j, size_t i, uint32_t clash) {

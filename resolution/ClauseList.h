@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,29 @@ struct ClauseOrigin {
   bool IsResolvent() const { return Left >= 0; }
 };
 
+// How a bounded saturation ended.
+enum class ResolveEnd {
+  kContradiction,  // a resolvent made Add report a contradiction
+  kSaturated,      // every pair was visited and nothing new followed
+  kLimitReached,   // a new resolvent made the set hold more than ResolveLimits::MaxClauses
+};
+
+// Bounds a saturation and lets its caller watch it run.
+struct ResolveLimits {
+  // Saturation stops as soon as a new resolvent makes the set hold more clauses than this.
+  size_t MaxClauses = std::numeric_limits<size_t>::max();
+  // OnProgress is called with the pairs visited so far and the number of clauses after every
+  // PairsPerCall pairs, unless that pair ended the saturation; never when PairsPerCall is 0 or
+  // OnProgress is empty.
+  uint64_t PairsPerCall = 0;
+  std::function<void(uint64_t pairs, size_t clauses)> OnProgress;
+};
+
+struct ResolveOutcome {
+  ResolveEnd End = ResolveEnd::kSaturated;
+  uint64_t Pairs = 0;  // the pairs of clauses visited, the last one included
+};
+
 // A set of distinct clauses in order of acceptance, with indexes of its unit clauses so that a
 // contradiction is noticed the moment its last clause is added.
 class MyClauseList {
@@ -39,6 +64,8 @@ class MyClauseList {
   // the way included, wherever the two clash in exactly one variable. True as soon as a
   // resolvent makes Add report a contradiction; false when nothing new follows.
   bool Resolve();
+  // The same saturation, pair for pair and resolvent for resolvent, within limits.
+  ResolveOutcome Resolve(const ResolveLimits& limits);
 
   // Writes "\r\n TITLE ", every clause labelled "Clause:", then "\r\n End of list." (or
   // "\r\n Empty list." for an empty set).

@@ -182,8 +182,12 @@ int RunBatch(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
-  } catch (const CLI::ArgumentMismatch&) {
-    return UsageError("--out needs a directory");
+  } catch (const CLI::ArgumentMismatch& e) {
+    if (std::string_view(e.what()).starts_with("--out")) {
+      return UsageError("--out needs a directory");
+    }
+    std::fprintf(stderr, "tavrion-batch: %s\n", e.what());  // a subcommand's option
+    return kExitUsage;
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);  // a subcommand's --help
   } catch (const CLI::ParseError& e) {

@@ -1,0 +1,50 @@
+// Reading clause sets in DIMACS CNF, the format SAT tools read: comment lines beginning with
+// "c", one header "p cnf VARIABLES CLAUSES", then the clauses as signed variable numbers, each
+// clause ending with 0, spread over lines as the writer likes.
+//
+//   tavrion::CnfReading reading = tavrion::ReadCnfFile("pigeonhole.cnf");
+//   if (!reading.Ok()) std::cerr << reading.Error << '\n';  // "pigeonhole.cnf:3: ..."
+//   for (const tavrion::CnfClause& clause : reading.Value.Clauses) ...
+//
+// Every fault of the input is told as "FILE:LINE: what is wrong" and nothing is read past it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrion {
+
+// One clause of the file.
+struct CnfClause {
+  size_t Line = 0;            // the line on which the clause begins
+  std::vector<int> Literals;  // in the order of the file, a repeated literal only once
+  int BothWays = 0;           // a variable the clause holds negated and unnegated, or 0
+
+  // Whether the clause holds a variable and its negation, and so is always true.
+  bool IsTautology() const { return BothWays != 0; }
+};
+
+struct Cnf {
+  int Variables = 0;               // as the header declares them
+  std::vector<CnfClause> Clauses;  // as many as the header declares, in the order of the file
+  size_t HeaderLine = 0;           // the line of the header
+};
+
+// A clause set read, or the message that says why not.
+struct CnfReading {
+  Cnf Value;
+  std::string Error;  // empty when the text was read
+
+  bool Ok() const { return Error.empty(); }
+};
+
+// Reads DIMACS CNF from `text`; `name` stands for the file in messages.
+CnfReading ReadCnf(std::string_view name, std::string_view text);
+
+// Reads the file at `path`; a file that cannot be opened or read is told with the system's
+// reason ("FILE: cannot open: No such file or directory").
+CnfReading ReadCnfFile(const std::string& path);
+
+}  // namespace tavrion

@@ -1,0 +1,537 @@
+// tavrion-batch resolve, run as a user runs it: verdicts against Debian's cadical and the
+// Resolution Experiment's report, every refutation and model checked by RefutationChecker.h,
+// the exact messages for bad input, and the proof file written whole or not at all.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <numeric>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "RefutationChecker.h"
+#include "TestSupport.h"
+
+namespace tavrion {
+namespace {
+
+using test_support::CheckModel;
+using test_support::CheckRefutation;
+using test_support::FileNames;
+using test_support::Literals;
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+struct ProgramRun {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+// Runs a shell command line (paths without blanks or quotes) with standard output and error
+// caught in files of `scratch`, unless `out` names another place for standard output.
+ProgramRun RunShell(const std::string& command_line, const TempDir& scratch,
+                    const std::string& out = "") {
+  const std::string out_path = out.empty() ? scratch.File("stdout") : out;
+  const std::string err_path = scratch.File("stderr");
+  const std::string command = command_line + " >" + out_path + " 2>" + err_path + " </dev/null";
+  const int status = std::system(command.c_str());
+  ProgramRun run;
+  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.Out = out.empty() ? ReadFile(out_path) : "";
+  run.Err = ReadFile(err_path);
+  return run;
+}
+
+ProgramRun Resolve(const std::string& arguments, const TempDir& scratch) {
+  return RunShell(std::string(TAVRION_BATCH) + " resolve " + arguments, scratch);
+}
+
+std::string DimacsText(int variables, const std::vector<Literals>& clauses) {
+  std::string text =
+      "p cnf " + std::to_string(variables) + " " + std::to_string(clauses.size()) + "\n";
+  for (const Literals& clause : clauses) {
+    for (const int literal : clause) {
+      text += std::to_string(literal) + " ";
+    }
+    text += "0\n";
+  }
+  return text;
+}
+
+// What the standard output says, read as SAT tools' output is read.
+struct Answer {
+  std::string Error;  // what is wrong with the output's shape, or empty
+  std::string Verdict;
+  Literals Model;
+  std::vector<std::string> Comments;  // without their "c "
+};
+
+Answer ReadAnswer(const std::string& out) {
+  Answer answer;
+  if (out.empty() || out.back() != '\n') {
+    answer.Error = "the output does not end with a line end";
+    return answer;
+  }
+  std::istringstream lines(out);
+  std::string line;
+  int s_lines = 0;
+  bool model_ended = false;
+  while (std::getline(lines, line)) {
+    if (line.starts_with("c ")) {
+      if (s_lines > 0) {
+        answer.Error = "a comment after the s line";
+      }
+      answer.Comments.push_back(line.substr(2));
+    } else if (line.starts_with("s ")) {
+      ++s_lines;
+      answer.Verdict = line.substr(2);
+    } else if (line.starts_with("v ") && answer.Verdict == "SATISFIABLE" && !model_ended) {
+      std::istringstream words(line.substr(2));
+      int literal = 0;
+      while (words >> literal) {
+        if (literal == 0) {
+          model_ended = true;
+          break;
+        }
+        answer.Model.push_back(literal);
+      }
+      std::string rest;
+      if (!words.eof() && words >> rest) {
+        answer.Error = "more after the 0 that ends the model";
+      }
+    } else {
+      answer.Error = "a line out of place: '" + line + "'";
+    }
+  }
+  if (s_lines != 1) {
+    answer.Error = std::to_string(s_lines) + " s lines";
+  } else if (answer.Verdict == "SATISFIABLE" && !model_ended) {
+    answer.Error = "the model does not end with 0";
+  }
+  return answer;
+}
+
+// The refutation as the comment lines show it, as TraceCheck lines, for comparing with the proof
+// file: "  ID  ~1v2  from L and R" becomes "ID -1 2 0 L R 0".
+std::string RefutationOfComments(const std::vector<std::string>& comments) {
+  static const std::regex kStep{"  +([0-9]+)  (\\S+) +(input|from ([0-9]+) and ([0-9]+))"};
+  std::string trace;
+  bool inside = false;
+  std::smatch match;
+  for (const std::string& comment : comments) {
+    if (comment.starts_with("refutation: ")) {
+      inside = true;
+    } else if (inside && std::regex_match(comment, match, kStep)) {
+      trace += match[1].str();
+      if (match[2] != "empty") {
+        std::stringstream literals(match[2].str());
+        std::string literal;
+        while (std::getline(literals, literal, 'v')) {
+          trace += " " + (literal.starts_with('~') ? "-" + literal.substr(1) : literal);
+        }
+      }
+      trace += " 0";
+      if (match[3] != "input") {
+        trace += " " + match[4].str() + " " + match[5].str();
+      }
+      trace += " 0\n";
+    } else {
+      inside = false;
+    }
+  }
+  return trace;
+}
+
+// Runs resolve on the clauses with a proof file and checks the answer whatever it is: the shape
+// of the output, the exit status that goes with the verdict, a model that holds, a proof that
+// checks and that the comment lines show too. Returns the exit status.
+int ResolveAndCheck(int variables, const std::vector<Literals>& clauses, const TempDir& scratch) {
+  const std::string cnf = scratch.File("set.cnf");
+  const std::string proof = scratch.File("set.trace");
+  std::filesystem::remove(proof);
+  WriteFile(cnf, DimacsText(variables, clauses));
+  const ProgramRun run = Resolve(cnf + " --proof " + proof, scratch);
+  const Answer answer = ReadAnswer(run.Out);
+  EXPECT_EQ(answer.Error, "") << run.Out;
+  EXPECT_EQ(run.Err, "");
+  if (answer.Verdict == "UNSATISFIABLE") {
+    EXPECT_EQ(run.Status, 20);
+    const std::string trace = ReadFile(proof);
+    EXPECT_EQ(CheckRefutation(trace, clauses), "") << trace;
+    EXPECT_EQ(RefutationOfComments(answer.Comments), trace) << run.Out;
+  } else if (answer.Verdict == "SATISFIABLE") {
+    EXPECT_EQ(run.Status, 10);
+    EXPECT_EQ(CheckModel(answer.Model, variables, clauses), "") << run.Out;
+    EXPECT_FALSE(std::filesystem::exists(proof));
+  } else {
+    ADD_FAILURE() << "verdict " << answer.Verdict << ", exit status " << run.Status;
+  }
+  return run.Status;
+}
+
+// Random sets of three-literal clauses near the ratio of clauses to variables (4.26) where
+// about half of them are satisfiable, decided by resolve and by cadical.
+class AgainstCadical : public ::testing::TestWithParam<int> {};
+
+// How many sets of each size. Saturation under the sanitizers runs some sixty times slower, so
+// there the larger sizes, which the optimised build covers, are left out.
+#if defined(__SANITIZE_ADDRESS__)
+const std::map<int, int> kSetsOfSize = {{3, 60}, {4, 60}, {5, 40}, {6, 10}, {7, 0}, {8, 0}};
+#else
+const std::map<int, int> kSetsOfSize = {{3, 60}, {4, 60}, {5, 60}, {6, 60}, {7, 30}, {8, 3}};
+#endif
+
+TEST_P(AgainstCadical, RandomSetsNearTheHardRatio) {
+  const std::string cadical = TAVRION_CADICAL;
+  ASSERT_TRUE(std::filesystem::exists(cadical))
+      << "cadical is missing; scripts/install-deps.sh installs it";
+  const int variables = GetParam();
+  if (kSetsOfSize.at(variables) == 0) {
+    GTEST_SKIP() << "sets of " << variables << " variables are left to the optimised build";
+  }
+  std::mt19937 random(static_cast<unsigned>(1000 + variables));
+  TempDir scratch;
+  std::map<int, int> verdicts;
+  for (int round = 0; round < kSetsOfSize.at(variables); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const int ratio_clauses = (426 * variables + 50) / 100;
+    const int clause_count = ratio_clauses - 1 + static_cast<int>(random() % 3);
+    std::vector<Literals> clauses;
+    for (int k = 0; k < clause_count; ++k) {
+      std::vector<int> free(static_cast<size_t>(variables));
+      std::iota(free.begin(), free.end(), 1);
+      Literals clause;
+      for (int i = 0; i < 3; ++i) {
+        const size_t pick = random() % free.size();
+        clause.push_back(random() % 2 == 0 ? free[pick] : -free[pick]);
+        free.erase(free.begin() + static_cast<std::ptrdiff_t>(pick));
+      }
+      clauses.push_back(clause);
+    }
+    if (round % 5 == 4) {
+      // Now and then a repeated literal and a clause that is always true.
+      clauses[0].push_back(clauses[0][0]);
+      clauses[1].push_back(-clauses[1][1]);
+    }
+    const int status = ResolveAndCheck(variables, clauses, scratch);
+    const ProgramRun decided = RunShell(cadical + " -q " + scratch.File("set.cnf"), scratch);
+    ASSERT_TRUE(decided.Status == 10 || decided.Status == 20) << decided.Err;
+    EXPECT_EQ(status, decided.Status) << DimacsText(variables, clauses);
+    ++verdicts[decided.Status];
+  }
+  if (kSetsOfSize.at(variables) >= 20) {
+    EXPECT_GT(verdicts[10], 0);  // both verdicts represented
+    EXPECT_GT(verdicts[20], 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variables, AgainstCadical, ::testing::Range(3, 9),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param);
+                         });
+
+TEST(BatchResolve, TheExperimentsUnsatisfiableChoicesAsDimacs) {
+  static const std::regex kHeader{"--- Resolution Experiment [0-9]+ \\(([0-9]+)\\) -------"};
+  static const std::regex kClause{" Clause: (.+)"};
+  std::map<int, std::vector<std::string>> blocks;  // choice number: its clause list
+  std::vector<std::string>* current = nullptr;
+  std::smatch match;
+  for (const std::string& line :
+       test_support::Lines(ReadFile(TAVRION_GOLDEN_DIR "/qx_resol_1.txt"))) {
+    if (std::regex_match(line, match, kHeader)) {
+      current = &blocks[std::stoi(match[1])];
+    } else if (current != nullptr && std::regex_match(line, match, kClause)) {
+      current->push_back(match[1]);
+    }
+  }
+  ASSERT_EQ(blocks.size(), 216U);
+  TempDir scratch;
+  for (const auto& [choice, texts] : blocks) {
+    SCOPED_TRACE("choice " + std::to_string(choice));
+    ASSERT_GT(texts.size(), 4U);
+    std::vector<Literals> clauses;
+    for (size_t k = 0; k < 4; ++k) {  // the chosen clauses, as "~1v2"
+      Literals clause;
+      std::stringstream literals(texts[k]);
+      std::string literal;
+      while (std::getline(literals, literal, 'v')) {
+        clause.push_back(literal.starts_with('~') ? -std::stoi(literal.substr(1))
+                                                  : std::stoi(literal));
+      }
+      clauses.push_back(clause);
+    }
+    EXPECT_EQ(ResolveAndCheck(3, clauses, scratch), 20);
+    const Answer answer = ReadAnswer(ReadFile(scratch.File("stdout")));
+    const std::string derived = "derived clauses: " + std::to_string(texts.size() - 4);
+    EXPECT_NE(std::find(answer.Comments.begin(), answer.Comments.end(), derived),
+              answer.Comments.end())
+        << "the experiment derives " << texts.size() - 4;
+  }
+}
+
+// The output with the time it took blanked.
+std::string WithoutTime(const std::string& out) {
+  static const std::regex kTime{"c time: [0-9]+\\.[0-9]{3} s\n"};
+  return std::regex_replace(out, kTime, "c time: T s\n");
+}
+
+TEST(BatchResolve, TheExamplesOutputLineByLine) {
+  TempDir scratch;
+  const ProgramRun refuted = Resolve(TAVRION_EXAMPLES_DIR "/pigeonhole-3-2.cnf", scratch);
+  EXPECT_EQ(refuted.Status, 20);
+  EXPECT_EQ(refuted.Err, "");
+  EXPECT_EQ(WithoutTime(refuted.Out), "c tavrion-batch resolve " TAVRION_EXAMPLES_DIR
+                                      "/pigeonhole-3-2.cnf\n"
+                                      "c header: 6 variables, 9 clauses\n"
+                                      "c input clauses: 9 (9 in the set, 0 repeated, 0 always "
+                                      "true)\n"
+                                      "c derived clauses: 57\n"
+                                      "c pairs visited: 592\n"
+                                      "c time: T s\n"
+                                      "c refutation: 11 derived clauses from 9 input clauses\n"
+                                      "c    1  1v2    input\n"
+                                      "c    2  3v4    input\n"
+                                      "c    3  5v6    input\n"
+                                      "c    4  ~1v~3  input\n"
+                                      "c    5  ~1v~5  input\n"
+                                      "c    6  ~3v~5  input\n"
+                                      "c    7  ~2v~4  input\n"
+                                      "c    8  ~2v~6  input\n"
+                                      "c    9  ~4v~6  input\n"
+                                      "c   10  ~3v2   from 1 and 4\n"
+                                      "c   11  ~1v6   from 3 and 5\n"
+                                      "c   12  ~5v4   from 2 and 6\n"
+                                      "c   13  ~4v1   from 1 and 7\n"
+                                      "c   14  ~6v3   from 2 and 9\n"
+                                      "c   15  ~3v~6  from 8 and 10\n"
+                                      "c   16  4v6    from 3 and 12\n"
+                                      "c   17  ~4v6   from 11 and 13\n"
+                                      "c   18  ~6     from 14 and 15\n"
+                                      "c   19  6      from 16 and 17\n"
+                                      "c   20  empty  from 18 and 19\n"
+                                      "s UNSATISFIABLE\n");
+
+  const ProgramRun satisfied = Resolve(TAVRION_EXAMPLES_DIR "/pigeonhole-2-2.cnf", scratch);
+  EXPECT_EQ(satisfied.Status, 10);
+  EXPECT_EQ(satisfied.Err, "");
+  EXPECT_EQ(WithoutTime(satisfied.Out), "c tavrion-batch resolve " TAVRION_EXAMPLES_DIR
+                                        "/pigeonhole-2-2.cnf\n"
+                                        "c header: 4 variables, 4 clauses\n"
+                                        "c input clauses: 4 (4 in the set, 0 repeated, 0 always "
+                                        "true)\n"
+                                        "c derived clauses: 8\n"
+                                        "c pairs visited: 66\n"
+                                        "c time: T s\n"
+                                        "c model checked against every input clause\n"
+                                        "s SATISFIABLE\n"
+                                        "v -1 2 3 -4 0\n");
+}
+
+TEST(BatchResolve, TautologiesRepeatsAndAContradictionAmongTheInputClauses) {
+  TempDir scratch;
+  WriteFile(scratch.File("units.cnf"), "p cnf 3 6\n1 2 -1 0\n3 0\n3 3 0\n-2 1 0\n-3 0\n1 2 3 0\n");
+  const ProgramRun run =
+      Resolve(scratch.File("units.cnf") + " --proof " + scratch.File("units.trace"), scratch);
+  EXPECT_EQ(run.Status, 20);
+  EXPECT_EQ(WithoutTime(run.Out),
+            "c tavrion-batch resolve " + scratch.File("units.cnf") +
+                "\n"
+                "c header: 3 variables, 6 clauses\n"
+                "c clause 1 (line 2) holds 1 and -1: always true, left out\n"
+                "c input clauses: 6 (3 in the set, 1 repeated, 1 always true, 1 after the "
+                "contradiction)\n"
+                "c contradiction on adding clause 5 (line 6); no saturation needed\n"
+                "c derived clauses: 0\n"
+                "c pairs visited: 0\n"
+                "c time: T s\n"
+                "c refutation: 1 derived clause from 2 input clauses\n"
+                "c   2  3      input\n"
+                "c   5  ~3     input\n"
+                "c   7  empty  from 2 and 5\n"
+                "c proof written to " +
+                scratch.File("units.trace") +
+                "\n"
+                "s UNSATISFIABLE\n");
+  EXPECT_EQ(ReadFile(scratch.File("units.trace")), "2 3 0 0\n5 -3 0 0\n7 0 2 5 0\n");
+}
+
+TEST(BatchResolve, BadInputIsToldWithFileAndLineAndExitStatusTwo) {
+  struct Case {
+    std::string text;
+    std::string message;  // after "FILE:"
+  };
+  const std::string header = "'p cnf VARIABLES CLAUSES'";
+  const Case cases[] = {
+      // no header, or two
+      {"", "1: no header " + header + " in the file"},
+      {"c only\nc comments\n", "2: no header " + header + " in the file"},
+      {"1 2 0\np cnf 2 1\n", "1: expected the header " + header},
+      {"p cnf 2 1\np cnf 2 1\n1 0\n", "2: a second header; the first is on line 1"},
+      {"p cnf 1 1\n1 0\np cnf 1 1\n", "3: a second header; the first is on line 1"},
+      {"p cnf 3\n", "1: the header must read " + header},
+      {"p dnf 3 1\n", "1: the header must read " + header},
+      {"p cnf 3 1 1\n", "1: the header must read " + header},
+      {"pcnf 3 1\n", "1: the header must read " + header},
+      {"p cnf -3 1\n", "1: a negative count in the header: -3"},
+      {"p cnf 3 -1\n", "1: a negative count in the header: -1"},
+      // not a number
+      {"p cnf three 1\n", "1: not a number: 'three'"},
+      {"p cnf 2 1\n1 x2 0\n", "2: not a number: 'x2'"},
+      {"p cnf 2 1\n+1 0\n", "2: not a number: '+1'"},
+      {"p cnf 2 1\n1.0 0\n", "2: not a number: '1.0'"},
+      {"p cnf 2 1\n1 -\n", "2: not a number: '-'"},
+      {"p cnf 2 1\n1 2 0 %\n", "2: not a number: '%'"},
+      {"p cnf 2 1\n\x01\xff 0\n", "2: not a number: '\\x01\\xff'"},
+      {"p cnf 2 1\n1 abcdefghijklmnopqrstuvwxyz 0\n",
+       "2: not a number: 'abcdefghijklmnopqrstuvwx...'"},
+      // a literal beyond the declared variables
+      {"p cnf 2 1\n1 -3 0\n", "2: literal -3 beyond the 2 variables declared"},
+      {"p cnf 1 1\n2 0\n", "2: literal 2 beyond the 1 variable declared"},
+      {"p cnf 0 1\n1 0\n", "2: literal 1 beyond the 0 variables declared"},
+      {"p cnf 5 1\n-2147483648 0\n", "2: literal -2147483648 beyond the 5 variables declared"},
+      // more or fewer clauses than declared
+      {"p cnf 2 1\n1 0\n2 0\n", "3: more clauses than the 1 declared"},
+      {"p cnf 2 0\n0\n", "2: more clauses than the 0 declared"},
+      {"p cnf 2 3\n1 0\n2 0\n", "3: 2 clauses, but the header declares 3"},
+      {"p cnf 2 2\n1 0\nc the end\n", "3: 1 clause, but the header declares 2"},
+      {"p cnf 2 1\n", "1: 0 clauses, but the header declares 1"},
+      // a last clause without its 0
+      {"p cnf 2 1\n1\n2\nc trailing\n", "3: the last clause does not end with 0"},
+      {"p cnf 2 2\n1 0 2", "2: the last clause does not end with 0"},
+      // numbers outside int
+      {"p cnf 2 1\n2147483648 0\n", "2: a number outside int: '2147483648'"},
+      {"p cnf 2 1\n-2147483649 0\n", "2: a number outside int: '-2147483649'"},
+      {"p cnf 99999999999 1\n", "1: a number outside int: '99999999999'"},
+      {"p cnf 2 1\n1 123456789012345678901234567890 0\n",
+       "2: a number outside int: '123456789012345678901234...'"},
+  };
+  TempDir scratch;
+  const std::string path = scratch.File("bad.cnf");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    WriteFile(path, c.text);
+    const ProgramRun run = Resolve(path + " --proof " + scratch.File("bad.trace"), scratch);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, path + ":" + c.message + "\n");
+  }
+  EXPECT_EQ(FileNames(scratch.Path()), (std::vector<std::string>{"bad.cnf", "stderr", "stdout"}));
+}
+
+TEST(BatchResolve, AFileThatCannotBeReadIsToldWithTheSystemsReason) {
+  TempDir scratch;
+  std::filesystem::create_directory(scratch.File("folder.cnf"));
+  struct Case {
+    std::string path;
+    std::string message;
+  };
+  const Case cases[] = {
+      {scratch.File("missing.cnf"), ": cannot open: No such file or directory"},
+      {scratch.File("folder.cnf"), ": cannot read: Is a directory"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = Resolve(c.path, scratch);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, c.path + c.message + "\n");
+  }
+}
+
+TEST(BatchResolve, UsageErrorsHaveExitStatusTwo) {
+  TempDir scratch;
+  const std::string cnf = scratch.File("set.cnf");
+  WriteFile(cnf, "p cnf 1 1\n1 0\n");
+  struct Case {
+    std::string arguments;
+    std::string error_start;
+  };
+  const Case cases[] = {
+      {"", "tavrion-batch: "},
+      {cnf + " --max-clauses 0", "tavrion-batch: --max-clauses: "},
+      {cnf + " --max-clauses -4", "tavrion-batch: --max-clauses: "},
+      {cnf + " --max-clauses many", "tavrion-batch: --max-clauses: "},
+      {cnf + " --max-clauses", "tavrion-batch: --max-clauses: "},
+      {cnf + " --proof", "tavrion-batch: --proof: "},
+      {cnf + " --proof=", "tavrion-batch: --proof: "},
+      {cnf + " --proof ''", "tavrion-batch: --proof needs a file\n"},
+      {cnf + " --verbose", "tavrion-batch: "},
+      {cnf + " " + cnf, "tavrion-batch: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ProgramRun run = Resolve(c.arguments, scratch);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_TRUE(run.Err.starts_with(c.error_start)) << run.Err;
+  }
+}
+
+TEST(BatchResolve, TheBoundOnTheClausesAnswersUnknownWithExitStatusZero) {
+  TempDir scratch;
+  const std::string proof = scratch.File("p.trace");
+  const ProgramRun run = Resolve(
+      TAVRION_EXAMPLES_DIR "/pigeonhole-3-2.cnf --max-clauses 20 --proof " + proof, scratch);
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Err, "");
+  const Answer answer = ReadAnswer(run.Out);
+  EXPECT_EQ(answer.Error, "");
+  EXPECT_EQ(answer.Verdict, "UNKNOWN");
+  EXPECT_EQ(answer.Comments.end()[-2],
+            "stopped: the set would hold more than 20 clauses (--max-clauses)");
+  EXPECT_EQ(answer.Comments.back(), "no proof written: no contradiction was derived");
+  EXPECT_EQ(answer.Comments[3], "derived clauses: 12");  // 9 + 12 = 21 clauses, one too many
+  EXPECT_FALSE(std::filesystem::exists(proof));
+}
+
+TEST(BatchResolve, TheProofReplacesAnEarlierFileWholeOrIsNotWrittenAtAll) {
+  TempDir scratch;
+  const std::string cnf = TAVRION_EXAMPLES_DIR "/pigeonhole-3-2.cnf";
+  const std::string proof = scratch.File("proofs/p.trace");
+  std::filesystem::create_directory(scratch.File("proofs"));
+  WriteFile(proof, "earlier\n");
+  const ProgramRun written = Resolve(cnf + " --proof " + proof, scratch);
+  EXPECT_EQ(written.Status, 20);
+  const std::string trace = ReadFile(proof);
+  EXPECT_TRUE(trace.starts_with("1 1 2 0 0\n")) << trace;
+  EXPECT_TRUE(trace.ends_with("20 0 18 19 0\n")) << trace;
+  EXPECT_EQ(FileNames(scratch.File("proofs")), (std::vector<std::string>{"p.trace"}));
+
+  const std::string nowhere = scratch.File("missing/p.trace");
+  const ProgramRun failed = Resolve(cnf + " --proof " + nowhere, scratch);
+  EXPECT_EQ(failed.Status, 1);
+  EXPECT_EQ(failed.Err,
+            "tavrion-batch: Cannot create " + nowhere + ": No such file or directory\n");
+  const Answer answer = ReadAnswer(failed.Out);
+  EXPECT_EQ(answer.Verdict, "UNSATISFIABLE");
+  EXPECT_EQ(answer.Comments.back(), "proof not written");
+
+  std::filesystem::create_directory(scratch.File("taken.trace"));
+  const ProgramRun blocked = Resolve(cnf + " --proof " + scratch.File("taken.trace"), scratch);
+  EXPECT_EQ(blocked.Status, 1);
+  EXPECT_TRUE(blocked.Err.starts_with("tavrion-batch: Cannot replace " +
+                                      scratch.File("taken.trace") + ": "))
+      << blocked.Err;
+  EXPECT_EQ(FileNames(scratch.Path()),
+            (std::vector<std::string>{"proofs", "stderr", "stdout", "taken.trace"}));
+}
+
+TEST(BatchResolve, AnOutputThatCannotBeWrittenIsAFailure) {
+  TempDir scratch;
+  const ProgramRun run =
+      RunShell(std::string(TAVRION_BATCH) + " resolve " TAVRION_EXAMPLES_DIR "/pigeonhole-2-2.cnf",
+               scratch, "/dev/full");
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err, "tavrion-batch: cannot write the standard output: No space left on device\n");
+}
+
+}  // namespace
+}  // namespace tavrion
