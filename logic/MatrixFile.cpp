@@ -406,14 +406,16 @@ class MatrixReader {
     return true;
   }
 
-  // A truth value of this matrix, or false with the error told.
-  bool ReadValue(const toml::node& node, const std::string& what, int& value) {
+  // A truth value of this matrix, or false with the error told. `what` names the value with an
+  // article ("an entry"), `noun` without ("entry").
+  bool ReadValue(const toml::node& node, const std::string& what, const std::string& noun,
+                 int& value) {
     const toml::value<int64_t>* integer = node.as_integer();
     if (integer == nullptr) {
       return Fail(node, what + " must be a truth value, " + Range());
     }
     if (integer->get() < 0 || integer->get() >= values_) {
-      return Fail(node, what + " " + std::to_string(integer->get()) + " is not a truth value (" +
+      return Fail(node, noun + " " + std::to_string(integer->get()) + " is not a truth value (" +
                             Range() + ")");
     }
     value = static_cast<int>(integer->get());
@@ -434,7 +436,7 @@ class MatrixReader {
     }
     for (const toml::node& entry : *list) {
       int value = 0;
-      if (!ReadValue(entry, "a designated value", value)) {
+      if (!ReadValue(entry, "a designated value", "designated value", value)) {
         return false;
       }
       if (Contains(matrix.Designated, value)) {
@@ -503,7 +505,7 @@ class MatrixReader {
       allowed = 0;
       for (const toml::node& entry : *list) {
         int value = 0;
-        if (!ReadValue(entry, "an entry", value)) {
+        if (!ReadValue(entry, "an entry", "entry", value)) {
           return false;
         }
         if (Contains(allowed, value)) {
@@ -514,7 +516,7 @@ class MatrixReader {
       return true;
     }
     int value = 0;
-    if (!ReadValue(node, "an entry", value)) {
+    if (!ReadValue(node, "an entry", "entry", value)) {
       return false;
     }
     allowed = static_cast<ValueSet>(1U << value);
@@ -548,9 +550,10 @@ class MatrixReader {
       return ReadRow(node, name, entries);
     }
     const toml::array* rows = node.as_array();
-    const std::string needed = std::to_string(values_) + " rows";
-    if (rows == nullptr) {
-      return Fail(node, name + " must be a list of " + needed);
+    if (rows == nullptr || (!rows->empty() && !(*rows)[0].is_array())) {
+      const std::string n = std::to_string(values_);
+      return Fail(node,
+                  name + " must be a list of " + n + " rows, each a list of " + n + " entries");
     }
     if (rows->size() != static_cast<size_t>(values_)) {
       return Fail(node, name + " has " + std::to_string(rows->size()) + " rows, not " +

@@ -332,6 +332,9 @@ class StandardParser {
     tree.Nodes = std::move(nodes_);
     tree.Root = operands_.back().Node;
     tree.Depth = operands_.back().Depth;
+    if (tree.Depth > limits_.MaxDepth) {
+      return TooDeepAt(tree);
+    }
     return std::nullopt;
   }
 
@@ -340,6 +343,33 @@ class StandardParser {
     int32_t Node;
     int Depth;
   };
+
+  // The tree is built from the inside out, so the depth is known only at the end; the error is
+  // told where the first-connective reading, which splits from the outside in, tells it: at
+  // the first connective in reading order that stands one level too deep.
+  Failure TooDeepAt(const Tree& tree) const {
+    struct Visit {
+      int32_t Node;
+      int Level;
+    };
+    std::vector<Visit> pending = {{tree.Root, 1}};
+    while (!pending.empty()) {
+      const Visit visit = pending.back();
+      pending.pop_back();
+      const Node& node = tree.Nodes[static_cast<size_t>(visit.Node)];
+      if (node.Kind == FormulaStep::Kind::Variable) {
+        continue;
+      }
+      if (visit.Level > limits_.MaxDepth) {
+        return Fail(node.Offset, TooDeep(limits_));
+      }
+      if (node.Right >= 0) {
+        pending.push_back({node.Right, visit.Level + 1});
+      }
+      pending.push_back({node.Left, visit.Level + 1});
+    }
+    return std::nullopt;
+  }
 
   static Failure NoRightOperand(const Token& connective) {
     return Fail(connective.Offset, connective.Kind == TokenKind::Negation
@@ -374,9 +404,6 @@ class StandardParser {
       node.Left = operands_.back().Node;
       depth = std::max(depth, operands_.back().Depth) + 1;
       operands_.pop_back();
-    }
-    if (depth > limits_.MaxDepth) {
-      return Fail(token.Offset, TooDeep(limits_));
     }
     operands_.push_back({static_cast<int32_t>(nodes_.size()), depth});
     nodes_.push_back(node);
@@ -429,6 +456,19 @@ class FirstConnectiveParser {
 
   Failure CannotRead(const Token& token) const {
     return Fail(token.Offset, "cannot be read in the first-connective reading");
+  }
+
+  // A ')' outside the part's parentheses: its '(' stands before the part. When that is the '('
+  // trimmed from this very part, the part began with a parenthesised operand, and the fix is
+  // plain.
+  Failure CutOff(const Part& part, int64_t close) const {
+    const Token& token = tokens_[static_cast<size_t>(close)];
+    if (part.First > 0 && match_[static_cast<size_t>(close)] == part.First - 1) {
+      return Fail(token.Offset,
+                  "this ')' closes the '(' that the first-connective reading trims from the start "
+                  "of the part; put the whole part in parentheses");
+    }
+    return Fail(token.Offset, "this ')' is cut off from its '(' in the first-connective reading");
   }
 
   // The first connective outside parentheses in the part, kNone when there is none, or the
@@ -489,15 +529,15 @@ class FirstConnectiveParser {
       }
       if (end == part.Last) {
         return Fail(first.Offset,
-                    "extra parentheses: the first-connective reading trims one pair from a part "
-                    "and none from the whole formula");
+                    "extra parentheses: the first-connective reading trims one pair around a part, "
+                    "none around the whole formula");
       }
     } else if (first.Kind != TokenKind::Variable) {
       return CannotRead(first);
     }
     const Token& next = tokens_[static_cast<size_t>(end + 1)];
     if (next.Kind == TokenKind::Close) {
-      return Fail(next.Offset, "this ')' is cut off from its '(' in the first-connective reading");
+      return CutOff(part, end + 1);
     }
     return Fail(next.Offset, "missing connective before " + Quoted(next));
   }
