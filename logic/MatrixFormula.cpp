@@ -482,8 +482,7 @@ class FirstConnectiveParser {
         return std::nullopt;
       }
       if (token.Kind == TokenKind::Close) {
-        return Fail(token.Offset,
-                    "this ')' is cut off from its '(' in the first-connective reading");
+        return CutOff(part, i);
       }
       if (token.Kind == TokenKind::Open) {
         const int64_t partner = match_[static_cast<size_t>(i)];
