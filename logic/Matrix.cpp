@@ -72,32 +72,14 @@ std::vector<TruthValue> RowAssignment(uint64_t row, int values, size_t variables
 }
 
 TruthTableEvaluator::TruthTableEvaluator(const CompiledFormula& formula, const TableSet& tables)
-    : formula_(formula), values_(tables.Values) {
+    : formula_(formula), values_(tables.Values), variables_(formula.Variables().size()) {
   assert(values_ >= kMinValues && values_ <= kMaxValues);
+  Load(tables);
   const auto n = static_cast<size_t>(values_);
-  for (size_t c = 0; c < kConnectiveCount; ++c) {
-    const std::span<const TruthValue> table = tables.Tables[c];
-    if (table.empty()) {
-      continue;
-    }
-    const bool unary = IsUnary(static_cast<Connective>(c));
-    assert(table.size() == (unary ? n : n * n));
-    for (size_t x = 0; x < n; ++x) {
-      if (unary) {
-        padded_[c][x] = table[x];
-        continue;
-      }
-      for (size_t y = 0; y < n; ++y) {
-        padded_[c][x << kColumnShift | y] = table[x * n + y];
-      }
-    }
-  }
-
-  const size_t variables = formula.Variables().size();
-  for (size_t i = 0; i < variables; ++i) {
+  for (size_t i = 0; i < variables_; ++i) {
     rows_ *= n;
   }
-  while (inner_ < variables && block_size_ * n <= kBlockTarget) {
+  while (inner_ < variables_ && block_size_ * n <= kBlockTarget) {
     block_size_ *= n;
     ++inner_;
   }
@@ -115,6 +97,29 @@ TruthTableEvaluator::TruthTableEvaluator(const CompiledFormula& formula, const T
   stack_.reserve(formula.StackHeight());
 }
 
+void TruthTableEvaluator::Load(const TableSet& tables) {
+  assert(tables.Values == values_);
+  const auto n = static_cast<size_t>(values_);
+  for (size_t c = 0; c < kConnectiveCount; ++c) {
+    const std::span<const TruthValue> table = tables.Tables[c];
+    if (table.empty() || !formula_.Uses(static_cast<Connective>(c))) {
+      continue;
+    }
+    const bool unary = IsUnary(static_cast<Connective>(c));
+    assert(table.size() == (unary ? n : n * n));
+    for (size_t x = 0; x < n; ++x) {
+      if (unary) {
+        padded_[c][x] = table[x];
+        continue;
+      }
+      for (size_t y = 0; y < n; ++y) {
+        padded_[c][x << kColumnShift | y] = table[x * n + y];
+      }
+    }
+  }
+  Restart();
+}
+
 std::span<const TruthValue> TruthTableEvaluator::Next() {
   if (next_row_ >= rows_) {
     return {};
@@ -123,8 +128,7 @@ std::span<const TruthValue> TruthTableEvaluator::Next() {
   next_row_ += block_size_;
 
   // The outer variables' values in this block, outermost first.
-  const size_t variables = formula_.Variables().size();
-  const size_t outer = variables - inner_;
+  const size_t outer = variables_ - inner_;
   std::array<TruthValue, 26> outer_values{};
   uint64_t block = block_start_ / block_size_;
   for (size_t i = outer; i-- > 0;) {
@@ -185,25 +189,30 @@ std::span<const TruthValue> TruthTableEvaluator::Next() {
   return constant_block_;
 }
 
-std::optional<Witness> FindWitness(const CompiledFormula& formula, const TableSet& tables,
-                                   ValueSet designated) {
+std::optional<Witness> FindWitness(TruthTableEvaluator& evaluator, ValueSet designated) {
   std::array<bool, 16> is_designated{};
-  for (int v = 0; v < tables.Values; ++v) {
-    is_designated[static_cast<size_t>(v)] = Contains(designated, v);
+  for (size_t v = 0; v < is_designated.size(); ++v) {
+    is_designated[v] = Contains(designated, static_cast<int>(v));
   }
-  TruthTableEvaluator evaluator(formula, tables);
+  evaluator.Restart();
   for (std::span<const TruthValue> block; !(block = evaluator.Next()).empty();) {
     const auto failing = std::find_if(block.begin(), block.end(),
                                       [&](TruthValue value) { return !is_designated[value]; });
     if (failing != block.end()) {
       Witness witness;
       witness.Row = evaluator.BlockStart() + static_cast<uint64_t>(failing - block.begin());
-      witness.Assignment = RowAssignment(witness.Row, tables.Values, formula.Variables().size());
+      witness.Assignment = RowAssignment(witness.Row, evaluator.Values(), evaluator.Variables());
       witness.Value = *failing;
       return witness;
     }
   }
   return std::nullopt;
+}
+
+std::optional<Witness> FindWitness(const CompiledFormula& formula, const TableSet& tables,
+                                   ValueSet designated) {
+  TruthTableEvaluator evaluator(formula, tables);
+  return FindWitness(evaluator, designated);
 }
 
 std::optional<ModusPonensCounterexample> FindModusPonensCounterexample(

@@ -65,12 +65,20 @@ std::vector<TruthValue> RowAssignment(uint64_t row, int values, size_t variables
 //     // block[i] is the value in row evaluator.BlockStart() + i
 //   }
 //
-// The formula's connectives must all have tables.
+// The formula's connectives must all have tables; the formula must outlive the evaluator.
 class TruthTableEvaluator {
  public:
   TruthTableEvaluator(const CompiledFormula& formula, const TableSet& tables);
 
+  // Takes other tables of the same number of values and starts again at row 0, keeping
+  // everything else: for evaluating one formula under many tables.
+  void Load(const TableSet& tables);
+  // Starts again at row 0.
+  void Restart() { next_row_ = 0; }
+
   uint64_t Rows() const { return rows_; }
+  int Values() const { return values_; }
+  size_t Variables() const { return variables_; }
   // The values of the next block of rows, valid until the next call; empty after the last.
   std::span<const TruthValue> Next();
   // The first row of the block that Next returned last.
@@ -85,6 +93,7 @@ class TruthTableEvaluator {
 
   const CompiledFormula& formula_;
   int values_;
+  size_t variables_;
   // Tables padded to 16 columns, so that an entry is at left * 16 + right.
   std::array<std::array<TruthValue, 256>, kConnectiveCount> padded_{};
   size_t inner_ = 0;  // variables that vary within a block
@@ -109,6 +118,8 @@ struct Witness {
 // (it holds in the matrix).
 std::optional<Witness> FindWitness(const CompiledFormula& formula, const TableSet& tables,
                                    ValueSet designated);
+// The same with an evaluator that is kept, from row 0 whatever it has done before.
+std::optional<Witness> FindWitness(TruthTableEvaluator& evaluator, ValueSet designated);
 
 // An antecedent x and a consequent y with x and x->y designated and y not.
 struct ModusPonensCounterexample {

@@ -366,14 +366,18 @@ std::vector<int> AllRows(const std::vector<char>& letters, int values, Value&& v
   return rows;
 }
 
-std::vector<int> EngineRows(const CompiledFormula& formula, const TableSet& tables) {
+std::vector<int> EngineRows(TruthTableEvaluator& evaluator) {
   std::vector<int> rows;
-  TruthTableEvaluator evaluator(formula, tables);
   for (std::span<const TruthValue> block; !(block = evaluator.Next()).empty();) {
     EXPECT_EQ(evaluator.BlockStart(), rows.size());
     rows.insert(rows.end(), block.begin(), block.end());
   }
   return rows;
+}
+
+std::vector<int> EngineRows(const CompiledFormula& formula, const TableSet& tables) {
+  TruthTableEvaluator evaluator(formula, tables);
+  return EngineRows(evaluator);
 }
 
 // Checks the verdict, the witness and the whole table of one formula of a matrix read from a
@@ -491,6 +495,41 @@ TEST(Matrix, TablesSpanningManyBlocksAgreeWithBruteForce) {
       ExpectAgrees(
           *read.Value, read.Value->Formulas[0], m,
           AllRows(variables, c.values, [&](const Assignment& a) { return tree.Value(m, a); }));
+    }
+  }
+}
+
+TEST(Matrix, AnEvaluatorKeptAcrossTablesAgreesWithBruteForceUnderEach) {
+  // One formula, one evaluator, the tables changed under it between runs.
+  std::mt19937 random(3);
+  for (int trial = 0; trial < 20; ++trial) {
+    const int values = 2 + trial % 3;
+    const TestTree tree = RandomTree(random, "ABCDEFG", 6);
+    const std::string text = StandardWriter(tree, random).Write();
+    TestMatrix m = RandomMatrix(random, values);
+    const MatrixRead read = ParseMatrix(MatrixText(m, Reading::Standard, {text}), "kept.toml");
+    ASSERT_TRUE(read.Value) << read.Error;
+    const CompiledFormula& formula = read.Value->Formulas[0].Formula;
+    TruthTableEvaluator evaluator(formula, MatrixTables(*read.Value).View());
+    for (int load = 0; load < 4; ++load) {
+      m = RandomMatrix(random, values);
+      const MatrixRead other = ParseMatrix(MatrixText(m, Reading::Standard, {text}), "kept.toml");
+      ASSERT_TRUE(other.Value) << other.Error;
+      const MatrixTables tables(*other.Value);
+      evaluator.Load(tables.View());
+      const std::set<char> letters = tree.Letters();
+      const std::vector<int> expected =
+          AllRows(std::vector<char>(letters.begin(), letters.end()), values,
+                  [&](const Assignment& a) { return tree.Value(m, a); });
+      EXPECT_EQ(EngineRows(evaluator), expected);
+      const auto failing = std::find_if(expected.begin(), expected.end(), [&](int v) {
+        return !m.Designated[static_cast<size_t>(v)];
+      });
+      const std::optional<Witness> witness = FindWitness(evaluator, other.Value->Designated);
+      ASSERT_EQ(witness.has_value(), failing != expected.end());
+      if (witness) {
+        EXPECT_EQ(witness->Row, static_cast<uint64_t>(failing - expected.begin()));
+      }
     }
   }
 }
