@@ -115,6 +115,19 @@ TEST(MatrixFile, LimitsComeFromTheOptions) {
             "limit of 1");
 }
 
+TEST(MatrixFile, ALetterOutsideAsciiWhereABlankMayStandIsASyntaxError) {
+  // toml++ 3.3.0 left these to undefined behaviour; the sanitizer build would stop here.
+  for (const std::string_view letter : {"\xC3\xA9", "\xCD\x9B", "\xE3\x80\x81"}) {
+    SCOPED_TRACE(letter);
+    const MatrixRead key = ParseMatrix(std::string(letter) + " = 1\n", "letter.toml");
+    EXPECT_TRUE(key.Error.starts_with("letter.toml:1:1: Error while parsing root table: "))
+        << key.Error;
+    const MatrixRead entry =
+        ParseMatrix("values = [1, " + std::string(letter) + "]\n", "letter.toml");
+    EXPECT_TRUE(entry.Error.starts_with("letter.toml:1:14: ")) << entry.Error;
+  }
+}
+
 TEST(MatrixFile, PositionsCountCharactersAfterAByteOrderMarkAndWithCrLfLineEnds) {
   const std::string file =
       "\xEF\xBB\xBFvalues = 2\r\ndesignated = [1]\r\n# \xC3\xA9\xC3\xA9\r\n[[formula]]\r\n"
