@@ -178,7 +178,6 @@ void WriteText(const CheckOptions& options, const Matrix& matrix, Output& out) {
     text_width = std::max(text_width, std::min(Width(OneLine(formula.Text)), kMaxTextWidth));
     letters_width = std::max(letters_width, Letters(formula.Formula.Variables()).size());
   }
-  std::vector<std::optional<Witness>> witnesses;
   for (const MatrixFormula& formula : matrix.Formulas) {
     std::optional<Witness> witness = FindWitness(formula.Formula, view, matrix.Designated);
     std::string line = Padded(OneLine(formula.Name), name_width) + "  " +
@@ -203,10 +202,14 @@ void WriteText(const CheckOptions& options, const Matrix& matrix, Output& out) {
     }
     out.Write(header + "  " + OneLine(formula.Text) + "\n");
     StreamTable(formula, view, [&](uint64_t first, std::span<const TruthValue> values) {
+      std::vector<TruthValue> row = RowAssignment(first, matrix.Values, variables.size());
       std::string rows;
-      for (size_t i = 0; i < values.size(); ++i) {
-        rows += ListingRow(RowAssignment(first + i, matrix.Values, variables.size()), values[i]);
+      for (const TruthValue value : values) {
+        rows += ListingRow(row, value);
         rows += '\n';
+        for (size_t i = row.size(); i-- > 0 && ++row[i] == matrix.Values;) {
+          row[i] = 0;  // the next row: the last variable fastest
+        }
       }
       out.Write(rows);
       return !out.Failed();
@@ -308,7 +311,8 @@ void WriteJson(const CheckOptions& options, const Matrix& matrix, Output& out) {
 int RunCheck(const CheckOptions& options) {
   const MatrixRead read = ReadMatrixFile(options.Path);
   if (!read.Value) {
-    std::fprintf(stderr, "%s\n", read.Error.c_str());
+    std::fwrite(read.Error.data(), 1, read.Error.size(), stderr);
+    std::fputc('\n', stderr);
     return kExitUsage;
   }
   Output out;
