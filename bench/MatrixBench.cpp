@@ -26,6 +26,7 @@ namespace {
 std::string RandomFormula(std::mt19937& random, size_t connectives, int variables) {
   static constexpr std::array<const char*, 3> kSymbols = {"&", "v", "->"};
   std::vector<std::string> parts;
+  parts.reserve(static_cast<size_t>(variables) + connectives);
   for (int v = 0; v < variables; ++v) {
     parts.emplace_back(1, static_cast<char>('A' + v));
   }
@@ -39,7 +40,8 @@ std::string RandomFormula(std::mt19937& random, size_t connectives, int variable
     const unsigned choice = random() % 3;
     if (choice == 0) {
       std::string& part = parts[random() % parts.size()];
-      part = "~(" + part + ")";
+      part.insert(0, "~(");
+      part += ")";
       --left;
     } else if (choice == 1) {
       parts.emplace_back(1, static_cast<char>('A' + random() % static_cast<unsigned>(variables)));

@@ -15,8 +15,8 @@
 // (the fuzzer found it; UBSan stops there). That header is compiled first with the macro
 // answering "not a blank", which is what the function owes those characters; toml++ keeps the
 // macro as it was everywhere else, and its toml.h skips the header as already included.
-#include <cstdint>
 #include <toml++/impl/preprocessor.h>
+#include <cstdint>
 #pragma push_macro("TOML_UNREACHABLE")
 #undef TOML_UNREACHABLE
 #define TOML_UNREACHABLE return false
@@ -97,8 +97,8 @@ std::string PowerText(int values, size_t variables) {
     }
   }
   std::string text;
-  for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit) {
-    text += static_cast<char>('0' + *digit);
+  for (size_t i = digits.size(); i-- > 0;) {
+    text += static_cast<char>('0' + digits[i]);
   }
   return text;
 }
@@ -471,7 +471,7 @@ class MatrixReader {
     } else if (reading != nullptr && reading->get() == "first-connective") {
       matrix.FormulaReading = Reading::FirstConnective;
     } else {
-      return Fail(*node, "'reading' must be \"standard\" or \"first-connective\"");
+      return Fail(*node, R"('reading' must be "standard" or "first-connective")");
     }
     reading_ = matrix.FormulaReading;
     return true;
@@ -488,7 +488,7 @@ class MatrixReader {
     } else if (demand != nullptr && demand->get() == "ignore") {
       matrix.ModusPonens = ModusPonensDemand::Ignore;
     } else {
-      return Fail(*node, "'modus_ponens' must be \"require\" or \"ignore\"");
+      return Fail(*node, R"('modus_ponens' must be "require" or "ignore")");
     }
     return true;
   }
@@ -599,7 +599,7 @@ class MatrixReader {
       if (!connective) {
         return Fail(Position(key->source().begin),
                     "unknown connective '" + Printable(key->str()) +
-                        "'; the connectives are \"~\", \"&\", \"v\" and \"->\"");
+                        R"('; the connectives are "~", "&", "v" and "->")");
       }
       if (!ReadTable(*connective, *table, matrix.Entries[Index(*connective)])) {
         return false;
@@ -666,7 +666,7 @@ class MatrixReader {
       } else if (word != nullptr && word->get() == "fail") {
         formula.Require = Demand::Fail;
       } else {
-        return Fail(*demand, "'require' must be \"hold\" or \"fail\"");
+        return Fail(*demand, R"('require' must be "hold" or "fail")");
       }
     }
 

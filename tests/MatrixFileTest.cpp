@@ -78,10 +78,10 @@ TEST(MatrixFile, OpenEntriesAndDemandsAreErrorsUnlessAllowed) {
       {"a value outside", ForSearch(), head + "\"~\" = [[1, 5], 0, 0]\n",
        "open.toml:4:12: entry 5 is not a truth value (0 to 2)"},
       {"an unknown demand", ForSearch(), "values = 2\ndesignated = [1]\nmodus_ponens = \"yes\"\n",
-       "open.toml:3:16: 'modus_ponens' must be \"require\" or \"ignore\""},
+       R"(open.toml:3:16: 'modus_ponens' must be "require" or "ignore")"},
       {"an unknown requirement", ForSearch(),
        "values = 2\ndesignated = [1]\n[[formula]]\ntext = \"A\"\nrequire = \"maybe\"\n",
-       "open.toml:5:11: 'require' must be \"hold\" or \"fail\""},
+       R"(open.toml:5:11: 'require' must be "hold" or "fail")"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

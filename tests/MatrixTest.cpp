@@ -269,8 +269,8 @@ TestMatrix RandomMatrix(std::mt19937& random, int values) {
   const auto value = [&] { return static_cast<int>(random() % static_cast<unsigned>(values)); };
   m.Designated.assign(static_cast<size_t>(values), false);
   while (std::none_of(m.Designated.begin(), m.Designated.end(), [](bool d) { return d; })) {
-    for (size_t v = 0; v < m.Designated.size(); ++v) {
-      m.Designated[v] = random() % 2 == 0;
+    for (auto&& designated : m.Designated) {
+      designated = random() % 2 == 0;
     }
   }
   for (int x = 0; x < values; ++x) {
@@ -653,7 +653,12 @@ TEST(Matrix, DeepAndLongFormulasNeitherOverflowNorNeedADeepStack) {
   // A balanced formula of about a million connectives: 20 levels, and a stack of about 20.
   std::string balanced = "A";
   for (int level = 0; level < 20; ++level) {
-    balanced = "(" + balanced + ")&(" + balanced + ")";
+    const std::string half = balanced;
+    balanced = "(";
+    balanced += half;
+    balanced += ")&(";
+    balanced += half;
+    balanced += ")";
   }
   const FormulaParse big = ParseFormula(balanced, Reading::Standard);
   ASSERT_TRUE(big.Formula) << big.Error.Message;
