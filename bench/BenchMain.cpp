@@ -106,6 +106,30 @@ class TargetReporter : public benchmark::ConsoleReporter {
              Format("%.3g", allocations), "0", allocations == 0.0);
       }
     }
+    const struct {
+      const char* benchmark;
+      std::string_view what;
+      double scale;  // to the unit of the figure
+      const char* unit;
+      double limit;  // in that unit
+      std::string_view target;
+    } matrices[] = {
+        {"BM_MatrixCheckBigFormula", "check: 100 connectives, 12 variables, 3 values", 1e3, "ms",
+         100.0, "< 100 ms"},
+        {"BM_MatrixEvaluateCatalogue", "check: 4 values, L1-L11 and both catalogues", 1e6, "us",
+         1000.0, "< 1 ms"},
+    };
+    for (const auto& m : matrices) {
+      const double blocks = MedianSeconds(std::string(m.benchmark) + "/blocks") * m.scale;
+      const double rows = MedianSeconds(std::string(m.benchmark) + "/row_by_row") * m.scale;
+      if (blocks >= 0) {
+        std::string figure = Format("%.3g ", blocks) + m.unit;
+        if (rows >= 0) {
+          figure += Format(" (row by row %.3g)", rows);
+        }
+        Line(out, m.what, figure, m.target, blocks < m.limit);
+      }
+    }
     const double resolve = MedianSeconds("BM_ResolveEnumeration");
     if (resolve >= 0) {
       Line(out, "Resolve over the 11,880 enumerated sets", Format("%.3f ms", resolve * 1e3), "none",

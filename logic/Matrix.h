@@ -1,0 +1,135 @@
+// Matrices of the user's own: n truth values, a designated set, a table per connective, and the
+// whole truth tables of compiled formulas under them.
+//
+//   tavrion::TableSet tables;                 // the tables as plain arrays, owned elsewhere
+//   tables.Values = 3;
+//   tables.Tables[Index(tavrion::Connective::Implication)] = implication;  // 9 entries
+//   std::optional<tavrion::Witness> w = tavrion::FindWitness(formula, tables, designated);
+//   // nullopt: designated in every row; else the first row that is not, and its value
+//
+// Rows are numbered in the order of the report listings: the first variable (alphabetically)
+// outermost, each variable's values from 0 upward. The evaluator takes the tables as arrays
+// and copies nothing but a padded form of them, so a caller can evaluate under tables it is
+// still changing.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "MatrixFormula.h"
+
+namespace tavrion {
+
+// A truth value, 0 to Values - 1.
+using TruthValue = uint8_t;
+// A set of truth values, value v as bit v: a designated set, or the values an entry may take.
+using ValueSet = uint16_t;
+
+inline constexpr int kMinValues = 2;
+inline constexpr int kMaxValues = 10;
+
+constexpr bool Contains(ValueSet set, int value) {
+  return ((set >> value) & 1U) != 0;
+}
+constexpr ValueSet AllValues(int values) {
+  return static_cast<ValueSet>((1U << values) - 1U);
+}
+
+// The tables of a matrix as the evaluator reads them. A negation table holds Values entries,
+// the value of ~x at position x; a two-place table holds Values * Values entries row by row,
+// the value of x op y at position x * Values + y. An empty span means the matrix has no table
+// for that connective. Every entry is below Values.
+struct TableSet {
+  int Values = 0;
+  std::array<std::span<const TruthValue>, kConnectiveCount> Tables{};
+
+  bool Has(Connective connective) const { return !Tables[Index(connective)].empty(); }
+};
+
+// The number of rows of a truth table over `variables` variables, or nullopt when it exceeds
+// `limit`.
+std::optional<uint64_t> RowCount(int values, size_t variables, uint64_t limit);
+
+// The values of the variables in a row, first variable first.
+std::vector<TruthValue> RowAssignment(uint64_t row, int values, size_t variables);
+
+// Computes a formula's truth table block by block, in row order. A block covers the innermost
+// variables completely, so the outer ones are constant within it and cost nothing per row.
+//
+//   TruthTableEvaluator evaluator(formula, tables);
+//   for (std::span<const TruthValue> block; !(block = evaluator.Next()).empty();) {
+//     // block[i] is the value in row evaluator.BlockStart() + i
+//   }
+//
+// The formula's connectives must all have tables; the formula must outlive the evaluator.
+class TruthTableEvaluator {
+ public:
+  TruthTableEvaluator(const CompiledFormula& formula, const TableSet& tables);
+
+  // Takes other tables of the same number of values and starts again at row 0, keeping
+  // everything else: for evaluating one formula under many tables.
+  void Load(const TableSet& tables);
+  // Starts again at row 0.
+  void Restart() { next_row_ = 0; }
+
+  uint64_t Rows() const { return rows_; }
+  int Values() const { return values_; }
+  size_t Variables() const { return variables_; }
+  // The values of the next block of rows, valid until the next call; empty after the last.
+  std::span<const TruthValue> Next();
+  // The first row of the block that Next returned last.
+  uint64_t BlockStart() const { return block_start_; }
+
+ private:
+  // A stack entry: a value constant over the block, or a vector of block_size_ values.
+  struct Entry {
+    const TruthValue* Values = nullptr;  // nullptr: the constant
+    TruthValue Constant = 0;
+  };
+
+  const CompiledFormula& formula_;
+  int values_;
+  size_t variables_;
+  // Tables padded to 16 columns, so that an entry is at left * 16 + right.
+  std::array<std::array<TruthValue, 256>, kConnectiveCount> padded_{};
+  size_t inner_ = 0;  // variables that vary within a block
+  size_t block_size_ = 1;
+  uint64_t rows_ = 1;
+  uint64_t next_row_ = 0;
+  uint64_t block_start_ = 0;
+  std::vector<std::vector<TruthValue>> patterns_;  // per inner variable, its values in a block
+  std::vector<TruthValue> buffers_;                // one block per stack entry
+  std::vector<Entry> stack_;
+  std::vector<TruthValue> constant_block_;  // a formula constant over a block, spelled out
+};
+
+// The first row in which a formula's value is not designated.
+struct Witness {
+  uint64_t Row = 0;
+  std::vector<TruthValue> Assignment;  // the values of the formula's variables in that row
+  TruthValue Value = 0;
+};
+
+// The first row that is not designated, or nullopt when the formula is designated in every row
+// (it holds in the matrix).
+std::optional<Witness> FindWitness(const CompiledFormula& formula, const TableSet& tables,
+                                   ValueSet designated);
+// The same with an evaluator that is kept, from row 0 whatever it has done before.
+std::optional<Witness> FindWitness(TruthTableEvaluator& evaluator, ValueSet designated);
+
+// An antecedent x and a consequent y with x and x->y designated and y not.
+struct ModusPonensCounterexample {
+  TruthValue Antecedent = 0;
+  TruthValue Consequent = 0;
+};
+
+// The first counterexample to modus ponens with x outermost, or nullopt when the rule
+// preserves designation. `implication` holds Values * Values entries as in TableSet.
+std::optional<ModusPonensCounterexample> FindModusPonensCounterexample(
+    std::span<const TruthValue> implication, int values, ValueSet designated);
+
+}  // namespace tavrion
