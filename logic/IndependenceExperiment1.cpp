@@ -5,11 +5,10 @@
 //
 // A listing evaluates its formula once for all 27 rows (EvaluateRowsText) and reads the rows it
 // lists from that, rather than evaluating once per row: each part of the text is split once per
-// listing. Its records collect in a RecordBuffer and reach the report in blocks.
+// listing.
 #include <array>
 
 #include "Logicexperiment1.h"
-#include "RecordBuffer.h"
 
 namespace tavrion {
 
@@ -38,7 +37,7 @@ constexpr std::array<TableSet, 3> kTableSets = {{
 // Records: the title "\r\n %s " (only for a non-empty title); the header "\r\n A  %s \r\n",
 // "\r\n A B  %s \r\n" or "\r\n A B C  %s \r\n"; one row " %d  %d\r\n", " %d %d  %d\r\n" or
 // " %d %d %d  %d\r\n" per assignment, the listed variables' values and then the formula's.
-void WriteTruthTable(RecordBuffer& out, std::string_view title, std::string_view formula,
+void WriteTruthTable(ReportWriter& out, std::string_view title, std::string_view formula,
                      int variables) {
   static constexpr std::array<std::string_view, 3> kHeaderStarts = {"\r\n A  ", "\r\n A B  ",
                                                                     "\r\n A B C  "};
@@ -69,13 +68,7 @@ void WriteTruthTable(RecordBuffer& out, std::string_view title, std::string_view
   }
 }
 
-void WriteTruthTable(ReportWriter& report, std::string_view title, std::string_view formula,
-                     int variables) {
-  RecordBuffer out(report);
-  WriteTruthTable(out, title, formula, variables);
-}
-
-void WriteCatalogue(RecordBuffer& out, std::string_view heading, auto const& formulas) {
+void WriteCatalogue(ReportWriter& out, std::string_view heading, auto const& formulas) {
   out.Write(heading);
   for (const std::string_view formula : formulas) {
     WriteTruthTable(out, {}, formula, 2);
@@ -107,14 +100,11 @@ ReportStatus RunIndependenceExperiment1(int step, const std::string& directory) 
     NegTable = set.Neg;
     report.Write(kHeaders[static_cast<size_t>(step - 1)]);
   }
-  {
-    RecordBuffer out(report);
-    for (const Listing& listing : kConnectiveAndAxiomListings) {
-      WriteTruthTable(out, listing.Title, listing.Formula, listing.Variables);
-    }
-    WriteCatalogue(out, kConstructiveHeading, ConstructiveFormulas);
-    WriteCatalogue(out, kClassicalHeading, ClassicalFormulas);
+  for (const Listing& listing : kConnectiveAndAxiomListings) {
+    WriteTruthTable(report, listing.Title, listing.Formula, listing.Variables);
   }
+  WriteCatalogue(report, kConstructiveHeading, ConstructiveFormulas);
+  WriteCatalogue(report, kClassicalHeading, ClassicalFormulas);
   return report.Commit();
 }
 

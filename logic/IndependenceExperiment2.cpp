@@ -16,7 +16,6 @@
 #include <cstddef>
 
 #include "Logicexperiment1.h"
-#include "RecordBuffer.h"
 
 namespace tavrion {
 
@@ -101,7 +100,7 @@ bool AdmitsImplicationVariant(const ImpVariant& variant) {
 
 // The separator, "Implication variant #%d:\r\n", the nine entries of ImpTable, each " %d",
 // and the admission note.
-void WriteImplicationVariant(RecordBuffer& out, int number) {
+void WriteImplicationVariant(ReportWriter& out, int number) {
   out.Write(kSeparator);
   out.Write("Implication variant #");
   out.WriteNumber(number);
@@ -119,14 +118,7 @@ NegationAxioms TestNegationVariant(const UnaryTable& variant) {
   return {IsValidText(Axiom(9)), IsValidText(Axiom(10)), IsValidText(Axiom(11))};
 }
 
-// "True: %s\r\n" or "Not true: %s\r\n" with the formula, by its validity.
-void WriteVerdict(RecordBuffer& out, std::string_view formula) {
-  out.Write(IsValidText(formula) ? "True: " : "Not true: ");
-  out.Write(formula);
-  out.Write("\r\n");
-}
-
-void WriteVerdicts(RecordBuffer& out, std::string_view heading, auto const& formulas) {
+void WriteVerdicts(ReportWriter& out, std::string_view heading, auto const& formulas) {
   out.Write(heading);
   for (const std::string_view formula : formulas) {
     WriteVerdict(out, formula);
@@ -135,7 +127,7 @@ void WriteVerdicts(RecordBuffer& out, std::string_view heading, auto const& form
 
 // "\r\n Variant #%d. Negation:", the entries of NegTable, each " %d", the three axiom results
 // and the verdicts on both catalogues under the tables in force.
-void WriteNegationVariant(RecordBuffer& out, int number, const NegationAxioms& axioms) {
+void WriteNegationVariant(ReportWriter& out, int number, const NegationAxioms& axioms) {
   out.Write("\r\n Variant #");
   out.WriteNumber(number);
   out.Write(". Negation:");
@@ -152,7 +144,7 @@ void WriteNegationVariant(RecordBuffer& out, int number, const NegationAxioms& a
 
 // Tries every negation variant under the implication variant in force and reports those that
 // the step's filter admits.
-void SearchNegationVariants(RecordBuffer& out, int step, VariantNumbers& numbers) {
+void SearchNegationVariants(ReportWriter& out, int step, VariantNumbers& numbers) {
   for (const UnaryTable& variant : kNegVariants) {
     const NegationAxioms axioms = TestNegationVariant(variant);
     if (IsReported(step, axioms)) {
@@ -163,9 +155,11 @@ void SearchNegationVariants(RecordBuffer& out, int step, VariantNumbers& numbers
 
 }  // namespace
 
-void WriteVerdict(ReportWriter& report, std::string_view formula) {
-  RecordBuffer out(report);
-  WriteVerdict(out, formula);
+// "True: %s\r\n" or "Not true: %s\r\n" with the formula, by its validity.
+void WriteVerdict(ReportWriter& out, std::string_view formula) {
+  out.Write(IsValidText(formula) ? "True: " : "Not true: ");
+  out.Write(formula);
+  out.Write("\r\n");
 }
 
 ReportStatus RunIndependenceExperiment2(int step, const std::string& directory) {
@@ -173,17 +167,14 @@ ReportStatus RunIndependenceExperiment2(int step, const std::string& directory) 
   if (report.Failed()) {
     return report.Commit();
   }
-  {
-    RecordBuffer out(report);
-    VariantNumbers numbers;
-    for (const ImpVariant& variant : kImpVariants) {
-      if (AdmitsImplicationVariant(variant)) {
-        WriteImplicationVariant(out, ++numbers.Implication);
-        SearchNegationVariants(out, step, numbers);
-      }
+  VariantNumbers numbers;
+  for (const ImpVariant& variant : kImpVariants) {
+    if (AdmitsImplicationVariant(variant)) {
+      WriteImplicationVariant(report, ++numbers.Implication);
+      SearchNegationVariants(report, step, numbers);
     }
-    out.Write(kEnd);
   }
+  report.Write(kEnd);
   return report.Commit();
 }
 

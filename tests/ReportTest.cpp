@@ -4,10 +4,12 @@
 #include <sys/resource.h>
 
 #include <array>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -343,6 +345,47 @@ TEST(ReportWriter, RemovesTheTemporaryFileAnEndedWriterOfItsReportLeft) {
     report.Write("report");
     ASSERT_TRUE(report.Commit().Ok());
     EXPECT_EQ(FileNames(dir.Path()), (std::vector<std::string>{"other.txt", name}));
+  }
+}
+
+// One record: a text for "%s" or a number for "%d".
+using Piece = std::variant<std::string, int>;
+
+// The report must hold exactly what the records give one by one, however the pieces fall against
+// the writer's buffer (64 KiB).
+TEST(ReportWriter, WritesTheBytesOfTheRecordsWhereverItsBufferFills) {
+  const std::vector<std::vector<Piece>> cases = {
+      {},
+      {std::string()},
+      {std::string("True: "), std::string("A->(B->A)"), std::string("\r\n")},
+      {0, 1, 2, 9, 10, -1, 42, INT_MAX, INT_MIN},
+      {std::string(65535, 'a'), std::string("bc"), 7},
+      {std::string(65536, 'a'), std::string(65536, 'b')},
+      {std::string("x"), std::string(65537, 'c'), std::string("y")},
+      {std::string(100000, 'd'), 123, std::string(65000, 'e'), std::string(200, 'f')},
+  };
+  const TempDir dir;
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE("case " + std::to_string(k));
+    const std::string path = dir.File("report" + std::to_string(k) + ".txt");
+    std::string expected;
+    {
+      ReportWriter report(path);
+      for (const Piece& piece : cases[k]) {
+        if (const auto* text = std::get_if<std::string>(&piece)) {
+          report.Write(*text);
+          AppendRecord(expected, "%s", {std::string_view(*text)});
+        } else {
+          report.WriteNumber(std::get<int>(piece));
+          AppendRecord(expected, "%d", {std::get<int>(piece)});
+        }
+      }
+      report.Write('!');
+      expected += '!';
+      const ReportStatus status = report.Commit();
+      ASSERT_TRUE(status.Ok()) << status.Message();
+    }
+    EXPECT_EQ(ReadFile(path), expected);
   }
 }
 

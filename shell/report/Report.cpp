@@ -16,9 +16,6 @@ namespace tavrion {
 
 namespace {
 
-// Records are collected in memory and reach the file in blocks of about this size.
-constexpr size_t kFlushSize = size_t{1} << 16;
-
 void AppendNumber(std::string& out, int number) {
   char digits[16];
   const auto result = std::to_chars(digits, digits + sizeof digits, number);
@@ -265,14 +262,16 @@ ReportWriter::~ReportWriter() {
   Discard();
 }
 
-void ReportWriter::Write(std::string_view bytes) {
+void ReportWriter::WriteNumber(int number) {
   if (Failed()) {
     return;
   }
-  buffer_.append(bytes);
-  if (buffer_.size() >= kFlushSize) {
-    Flush();
+  if (number >= 0 && number <= 9) {
+    buffer_.push_back(static_cast<char>('0' + number));  // a truth value, by far the most common
+  } else {
+    AppendNumber(buffer_, number);
   }
+  FlushWhenFull();
 }
 
 void ReportWriter::Print(std::string_view format, std::initializer_list<RecordArg> args) {
@@ -280,9 +279,7 @@ void ReportWriter::Print(std::string_view format, std::initializer_list<RecordAr
     return;
   }
   AppendRecord(buffer_, format, args);
-  if (buffer_.size() >= kFlushSize) {
-    Flush();
-  }
+  FlushWhenFull();
 }
 
 void ReportWriter::Flush() {

@@ -11,6 +11,7 @@
 //   if (!status.Ok()) std::cerr << status.Message() << '\n';
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -90,8 +91,21 @@ class ReportWriter {
   bool Failed() const { return !error_.empty(); }
   const std::string& Path() const { return path_; }
 
-  // Writes the bytes unchanged.
-  void Write(std::string_view bytes);
+  // Writes the bytes unchanged. Inline, since the experiments write thousands of short records.
+  void Write(std::string_view bytes) {
+    if (!Failed()) {
+      buffer_.append(bytes);
+      FlushWhenFull();
+    }
+  }
+  void Write(char byte) {
+    if (!Failed()) {
+      buffer_.push_back(byte);
+      FlushWhenFull();
+    }
+  }
+  // Writes the number in decimal, as a "%d" record does.
+  void WriteNumber(int number);
   // Formats one record as AppendRecord does and writes it.
   void Print(std::string_view format, std::initializer_list<RecordArg> args = {});
 
@@ -99,6 +113,14 @@ class ReportWriter {
   ReportStatus Commit();
 
  private:
+  // Records collect in memory and reach the file in blocks of about this size.
+  static constexpr size_t kFlushSize = size_t{1} << 16;
+
+  void FlushWhenFull() {
+    if (buffer_.size() >= kFlushSize) {
+      Flush();
+    }
+  }
   void Create();
   void Flush();
   void Fail(std::string_view action, int error_number);
