@@ -130,7 +130,7 @@ ReportStatus ReportWriter::Commit() {
     errno = 0;
     if (std::fclose(file) != 0) {
       Fail("write", errno != 0 ? errno : EIO);
-    } else if (!platform::ReplaceFile(temporary_path_, path_)) {
+    } else if (!platform::RenameOver(temporary_path_, path_)) {
       Fail("replace", errno);
     } else {
       temporary_path_.clear();
@@ -162,7 +162,7 @@ void ReportWriter::Discard() {
     file_ = nullptr;
   }
   if (!temporary_path_.empty()) {
-    std::remove(temporary_path_.c_str());
+    platform::RemoveFile(temporary_path_);
     temporary_path_.clear();
   }
 }
