@@ -18,6 +18,7 @@
 
 #include "BatchSubcommand.h"
 #include "Commands.h"
+#include "Console.h"
 #include "Report.h"
 
 namespace {
@@ -87,7 +88,7 @@ int RunFixedCommands(const FixedRun& run) {
   std::string directory = run.Directory;
   if (run.DirectoryGiven) {
     std::error_code error;
-    std::filesystem::create_directories(directory, error);
+    std::filesystem::create_directories(tavrion::console::PathFromUtf8(directory), error);
     if (error) {
       std::fprintf(stderr, "tavrion-batch: Cannot create directory %s: %s\n", directory.c_str(),
                    error.message().c_str());
@@ -115,6 +116,15 @@ int RunFixedCommands(const FixedRun& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The label texts are written as they are, "\n" as one byte; paths arrive in UTF-8.
+  tavrion::console::UseBinaryOutput();
+  std::vector<std::string> arguments = tavrion::console::Arguments(argc, argv);
+  std::vector<const char*> argument_texts;
+  argument_texts.reserve(arguments.size());
+  for (const std::string& argument : arguments) {
+    argument_texts.push_back(argument.c_str());
+  }
+
   CLI::App app("Runs Tavrion's commands without a window and writes their reports.",
                "tavrion-batch");
   const std::vector<tavrion::BatchSubcommand> subcommands = {
@@ -133,7 +143,7 @@ int main(int argc, char** argv) {
   app.allow_extras();  // unknown options are told in our words below
 
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(argument_texts.size()), argument_texts.data());
   } catch (const CLI::ArgumentMismatch&) {
     return UsageError("--out needs a directory");
   } catch (const CLI::CallForHelp& e) {
