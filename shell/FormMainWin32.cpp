@@ -128,7 +128,6 @@ TFormMain::TFormMain(std::string directory, std::span<const Command, 3> commands
   if (window_ == nullptr) {
     return;
   }
-  ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   for (HWND label : {Label1, Label2, Label3}) {
     ShowProgress(label, {});
   }
@@ -226,6 +225,8 @@ LRESULT TFormMain::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARA
       }
       return 0;
     }
+    case WM_GETFONT:  // the window's font, which its controls use
+      return reinterpret_cast<LRESULT>(font_);
     case WM_ACTIVATE:
       if (LOWORD(wparam) == WA_INACTIVE) {
         const HWND focus = ::GetFocus();

@@ -2,12 +2,14 @@
 // report directory that cannot be written, writes that fail part-way through a report, and two
 // runs writing into one directory at once. Whatever happens, a report on disk is either the
 // earlier one or a complete new one, and no temporary file is left behind.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -17,6 +19,9 @@
 #include <vector>
 
 #include "TestSupport.h"
+#ifdef _WIN32
+#include "WindowsSupport.h"
+#endif
 
 namespace tavrion {
 namespace {
@@ -28,6 +33,7 @@ using test_support::TempDir;
 // The exit status the child uses when it could not set up the fault it was asked for.
 constexpr int kSetupFailed = 126;
 
+#ifndef _WIN32
 // How the child is started: optionally with its files limited to a number of bytes (writes past
 // it fail with "File too large", as SIGXFSZ is ignored), or without the privileges of root.
 struct Limits {
@@ -40,6 +46,16 @@ struct Process {
   std::string OutPath;
   std::string ErrPath;
 };
+#else
+// No file size limit or change of user there: what needs one is left to POSIX.
+struct Limits {};
+
+struct Process {
+  HANDLE Handle = nullptr;
+  std::string OutPath;
+  std::string ErrPath;
+};
+#endif
 
 struct Outcome {
   int Status = -1;
@@ -49,6 +65,7 @@ struct Outcome {
 
 // Starts `program` with the arguments; its standard output and error go to files in `scratch`,
 // named after `tag`.
+#ifndef _WIN32
 Process Start(const std::string& program, const std::vector<std::string>& arguments,
               const TempDir& scratch, std::string_view tag, Limits limits = {}) {
   Process process;
@@ -103,6 +120,25 @@ Outcome Wait(const Process& process) {
   outcome.Err = ReadFile(process.ErrPath);
   return outcome;
 }
+#else
+Process Start(const std::string& program, const std::vector<std::string>& arguments,
+              const TempDir& scratch, std::string_view tag, Limits /*limits*/ = {}) {
+  Process process;
+  process.OutPath = scratch.File(std::string(tag) + ".out");
+  process.ErrPath = scratch.File(std::string(tag) + ".err");
+  process.Handle = test_support::StartProgram(program, test_support::CommandLine(arguments),
+                                              process.OutPath, process.ErrPath);
+  return process;
+}
+
+Outcome Wait(const Process& process) {
+  Outcome outcome;
+  outcome.Status = test_support::WaitForProgram(process.Handle);
+  outcome.Out = ReadFile(process.OutPath);
+  outcome.Err = ReadFile(process.ErrPath);
+  return outcome;
+}
+#endif
 
 Outcome RunBatch(const std::vector<std::string>& arguments, const TempDir& scratch,
                  Limits limits = {}) {
@@ -165,6 +201,7 @@ TEST(BatchFaults, AReportDirectoryBelowARegularFileEndsTheRunWithOneLine) {
   }
 }
 
+#ifndef _WIN32  // a user without rights and a limit on file sizes: POSIX only
 TEST(BatchFaults, ADirectoryWithoutWriteAccessKeepsItsReports) {
   TempDir scratch;
   // Readable and searchable for the unprivileged child; the program is copied in so that it
@@ -235,6 +272,8 @@ TEST(BatchFaults, AWriteThatFailsPartWayKeepsEveryEarlierReportWhole) {
     }
   }
 }
+
+#endif
 
 TEST(BatchFaults, TwoRunsIntoOneDirectoryAtOnceLeaveWholeReports) {
   TempDir scratch;

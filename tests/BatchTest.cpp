@@ -1,17 +1,21 @@
 // tavrion-batch, run as a user runs it.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "PlatformExpectations.h"
 #include "TestSupport.h"
 
 namespace tavrion {
 namespace {
 
 using test_support::FileNames;
+using test_support::Joined;
 using test_support::ReadFile;
 using test_support::TempDir;
 
@@ -26,10 +30,15 @@ ProgramRun RunProgram(const std::string& program, const std::string& arguments,
                       const TempDir& scratch) {
   const std::string out = scratch.File("stdout");
   const std::string err = scratch.File("stderr");
+  ProgramRun run;
+#ifdef _WIN32
+  run.Status =
+      test_support::WaitForProgram(test_support::StartProgram(program, arguments, out, err));
+#else
   const std::string command = program + " " + arguments + " >" + out + " 2>" + err + " </dev/null";
   const int status = std::system(command.c_str());
-  ProgramRun run;
   run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
   run.Out = ReadFile(out);
   run.Err = ReadFile(err);
   return run;
@@ -82,7 +91,8 @@ TEST(Batch, WithoutCommandsRunsAllInTheWindowsOrder) {
 
 TEST(Batch, WritesNextToTheProgramWhateverItsName) {
   TempDir scratch;
-  const std::string program = scratch.File("renamed-tool");
+  const std::string program =
+      scratch.File("renamed-tool" + std::string(test_support::kProgramSuffix));
   std::filesystem::copy_file(TAVRION_BATCH, program);
   const ProgramRun run = RunProgram(program, "resolution", scratch);
   EXPECT_EQ(run.Status, 0) << run.Err;
@@ -121,24 +131,25 @@ TEST(Batch, UsageAndUsageErrors) {
 TEST(Batch, AFailedReportStopsTheRunWithExitStatusOneAndTheMessage) {
   TempDir scratch;
   const std::string out = scratch.File("reports");
-  std::filesystem::create_directories(out + "/qx_log2.txt");  // step 2 cannot replace this
+  std::filesystem::create_directories(Joined(out, "qx_log2.txt"));  // step 2 cannot replace this
   const ProgramRun run = RunBatch("--out " + out + " independence1 resolution", scratch);
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Out,
             "Experiment 1 (step 1 of 3) in progress...\n"
             "Experiment 1 (step 2 of 3) in progress...\n");
-  EXPECT_EQ(run.Err, "tavrion-batch: Cannot replace " + out + "/qx_log2.txt: Is a directory\n");
+  EXPECT_EQ(run.Err, "tavrion-batch: Cannot replace " + Joined(out, "qx_log2.txt") + ": " +
+                         test_support::DirectoryInTheWayReason() + "\n");
   EXPECT_EQ(FileNames(out), (std::vector<std::string>{"qx_log1.txt", "qx_log2.txt"}));
 }
 
 TEST(Batch, AnOutputDirectoryThatCannotBeCreatedIsAnError) {
   TempDir scratch;
   test_support::WriteFile(scratch.File("file"), "");
-  const ProgramRun run = RunBatch("--out " + scratch.File("file") + "/reports", scratch);
+  const ProgramRun run = RunBatch("--out " + Joined(scratch.File("file"), "reports"), scratch);
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Out, "");
-  EXPECT_TRUE(run.Err.starts_with("tavrion-batch: Cannot create directory " + scratch.File("file") +
-                                  "/reports: "))
+  EXPECT_TRUE(run.Err.starts_with("tavrion-batch: Cannot create directory " +
+                                  Joined(scratch.File("file"), "reports") + ": "))
       << run.Err;
 }
 
