@@ -6,11 +6,13 @@
 #   make fuzz   run each fuzz target for FUZZ_SECONDS (30) from the committed seeds
 #   make valgrind, make tidy, make format-check   memcheck, clang-tidy, clang-format checks
 #   make format reformat the sources in place
+#   make windows       cross-build for Windows (build/windows/bin/*.exe)
+#   make windows-test  build for Windows and run its tests under wine
 PRESET ?= default
 FUZZ_SECONDS ?= 30
 
 .PHONY: all deps build run test asan bench fuzz valgrind tidy format-check format screenshot \
-	clean
+	windows windows-test clean
 
 all: build
 
@@ -53,6 +55,14 @@ format-check:
 
 format:
 	scripts/check-format.sh --fix
+
+windows:
+	@scripts/install-deps.sh windows
+	cmake --preset windows
+	cmake --build --preset windows
+
+windows-test: windows
+	scripts/windows-test.sh
 
 clean:
 	rm -rf build
