@@ -8,11 +8,12 @@
 #   make format reformat the sources in place
 #   make windows       cross-build for Windows (build/windows/bin/*.exe)
 #   make windows-test  build for Windows and run its tests under wine
+#   make screenshot-windows  retake docs/screenshot-windows.png (the Windows window under wine)
 PRESET ?= default
 FUZZ_SECONDS ?= 30
 
 .PHONY: all deps build run test asan bench fuzz valgrind tidy format-check format screenshot \
-	windows windows-test clean
+	windows windows-test screenshot-windows clean
 
 all: build
 
@@ -63,6 +64,9 @@ windows:
 
 windows-test: windows
 	scripts/windows-test.sh
+
+screenshot-windows: windows
+	scripts/screenshot-windows.sh build/windows/bin docs/screenshot-windows.png
 
 clean:
 	rm -rf build

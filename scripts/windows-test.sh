@@ -5,10 +5,8 @@
 #
 # The tests use a wine prefix of their own under the build folder (created on the first run,
 # which takes a few seconds) and a private Xvfb server for the window's tests; the end-to-end
-# test starts another one of its own. wine's background server is started first, detached and
-# with its output going nowhere: started by the first test instead, it would inherit that test's
-# output pipe, and CTest would wait for the pipe to close, for seconds or for good. It is
-# stopped at the end, also when the tests fail.
+# test starts another one of its own. wine's background server is started before the tests and
+# stopped at the end, also when the tests fail (scripts/wine-session.sh says why).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/windows
@@ -21,26 +19,14 @@ export WINEDLLOVERRIDES="mscoree,mshtml="  # no offer to install .NET or a brows
 
 # shellcheck source=xvfb-session.sh
 source scripts/xvfb-session.sh
+# shellcheck source=wine-session.sh
+source scripts/wine-session.sh
 xs_start_xvfb 1024x768
+trap 'ws_stop_wine; xs_cleanup' EXIT
+ws_prepare_prefix
 
-stop_wine() {
-  wineserver -k >/dev/null 2>&1 || true
-  xs_cleanup
-}
-trap stop_wine EXIT
-
-mkdir -p "$WINEPREFIX"
-wineserver -p </dev/null >/dev/null 2>&1
-wine cmd /c exit </dev/null >/dev/null 2>&1
-
-# Wine's own fonts, MS Sans Serif among them: Debian's fonts-wine holds them in wine's data
-# folder, but wine looks for them in the prefix's Fonts folder.
-fonts="$WINEPREFIX/drive_c/windows/Fonts"
-if [ -d /usr/share/wine/fonts ] && [ -d "$fonts" ]; then
-  cp -n /usr/share/wine/fonts/* "$fonts/"
-fi
 # Every program of the prefix runs on one virtual desktop on the Xvfb server, where windows are
-# placed and activated by wine alone. The desktop is set up now, with its output going nowhere.
+# placed and activated by wine alone. The desktop is started now, with its output going nowhere.
 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f \
   </dev/null >/dev/null 2>&1

@@ -19,61 +19,33 @@ for tool in Xvfb xdotool xwininfo "$wine"; do
   fi
 done
 
+here=$(dirname "$0")
 # shellcheck source=../scripts/xvfb-session.sh
-source "$(dirname "$0")/../scripts/xvfb-session.sh"
+source "$here/../scripts/xvfb-session.sh"
+# shellcheck source=../scripts/wine-session.sh
+source "$here/../scripts/wine-session.sh"
+ws_wine=$wine
 
 desktop_width=1024
 desktop_height=768
-xs_start_xvfb "${desktop_width}x${desktop_height}"
-desktop="tavrion-e2e-$$"
+ws_start_desktop "${desktop_width}x${desktop_height}"
+ws_start_tavrion "$bin"
 
-# The path of a file of the build machine as wine shows it: drive Z: is the root.
-windows_path() {
-  local path
-  path=$(realpath "$1")
-  echo "Z:${path//\//\\}"
-}
-
-# Copies the programs into a fresh directory and starts that Tavrion.exe on the virtual desktop,
-# then waits for its window (xs_window) to show and take the focus.
-start_tavrion() {
-  mkdir -p "$xs_bin"
-  cp "$bin/Tavrion.exe" "$bin/tavrion-batch.exe" "$xs_bin/"
-  timeout 300 "$wine" explorer "/desktop=$desktop,${desktop_width}x$desktop_height" \
-    "$(windows_path "$xs_bin/Tavrion.exe")" </dev/null >"$xs_dir/tavrion.log" 2>&1 &
-  xs_app_pid=$!
-  xs_window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tavrion$' | head -n 1) ||
-    xs_fail "the Tavrion window did not appear"
-  [ -n "$xs_window" ] || xs_fail "the Tavrion window did not appear"
-  xs_wait_for_focus
-}
-
-start_tavrion
-
-# The X window holds the whole window, frame and caption drawn by wine: the client area of
-# 365 by 272 lies at its bottom, with a frame as wide at the bottom as at either side.
+# The window holds a client area of 365 by 272 in a frame of equal width on three sides, and is
+# centred on the desktop (to a pixel, for the odd remainder).
 info=$(xwininfo -id "$xs_window")
 field() { sed -n "s/^ *$1: *\([0-9-]*\).*/\1/p" <<<"$2"; }
 width=$(field Width "$info")
 height=$(field Height "$info")
 left=$(field 'Absolute upper-left X' "$info")
 top=$(field 'Absolute upper-left Y' "$info")
-frame=$(((width - 365) / 2))
-caption=$((height - 272 - 2 * frame))
-((frame >= 0 && width == 365 + 2 * frame && caption > 0 && caption < 60)) ||
+caption=$((ws_client_y - ws_client_x))
+((ws_client_x >= 0 && width == 365 + 2 * ws_client_x && caption > 0 && caption < 60)) ||
   xs_fail "the window is $width by $height, which holds no client area of 365 by 272"
 off_centre() { local d=$(($1 * 2 + $2 - $3)); [ "${d#-}" -gt 1 ]; }
 if off_centre "$left" "$width" "$desktop_width" || off_centre "$top" "$height" "$desktop_height"; then
   xs_fail "the window stands at $left,$top, not centred on the $desktop_width by $desktop_height desktop"
 fi
-
-# Clicks go to a button's middle, from the client area's corner.
-client_x=$frame
-client_y=$((frame + caption))
-xs_click_button() {
-  local -a x=(317 136 136 136) y=(252 28 100 172)
-  xdotool mousemove --window "$xs_window" "$((client_x + x[$1]))" "$((client_y + y[$1]))" click 1
-}
 
 # The focus starts on Close, so Enter ends the program before it writes anything.
 xdotool key --clearmodifiers Return
@@ -84,13 +56,13 @@ reports=$(cd "$xs_bin" && ls qx_* 2>/dev/null || true)
 [ -z "$reports" ] || xs_fail "Tavrion wrote reports without a command: $reports"
 
 # Again, and now the three commands, one after the other, each waited for.
-start_tavrion
+ws_start_tavrion "$bin"
 for button in 1 2 3; do
   xs_run_command "$button"
 done
 
 mkdir "$xs_dir/batch"
-"$wine" "$(windows_path "$xs_bin/tavrion-batch.exe")" --out "$(windows_path "$xs_dir/batch")" \
+"$wine" "$(ws_windows_path "$xs_bin/tavrion-batch.exe")" --out "$(ws_windows_path "$xs_dir/batch")" \
   </dev/null >/dev/null 2>"$xs_dir/batch.log" || xs_fail "tavrion-batch.exe failed"
 expected=$(cd "$xs_dir/batch" && ls)
 actual=$(cd "$xs_bin" && ls qx_*)
