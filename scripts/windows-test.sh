@@ -26,10 +26,15 @@ trap 'ws_stop_wine; xs_cleanup' EXIT
 ws_prepare_prefix
 
 # Every program of the prefix runs on one virtual desktop on the Xvfb server, where windows are
-# placed and activated by wine alone. The desktop is started now, with its output going nowhere.
+# placed and activated by wine alone (on a bare X server without it, each window closed waits
+# two seconds for a window manager). A desktop keeps the kind it was started with, and wine
+# starts one with its first program: so the server is started afresh once the setting is made,
+# and with it, detached, its system programs and the desktop.
 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f \
   </dev/null >/dev/null 2>&1
-wine explorer /desktop=Default,1024x768 </dev/null >/dev/null 2>&1 &
+ws_stop_wine
+wineserver -w
+ws_prepare_prefix
 
 ctest --preset windows "$@"

@@ -27,6 +27,7 @@ ws_client_y=0
 ws_prepare_prefix() {
   mkdir -p "$WINEPREFIX"
   wineserver -p </dev/null >/dev/null 2>&1
+  # Its first program also starts the system programs and the desktop, which then live on.
   "$ws_wine" cmd /c exit </dev/null >/dev/null 2>&1
   # Wine's own fonts, MS Sans Serif among them: Debian's fonts-wine holds them in wine's data
   # folder, but wine looks for them in the prefix's Fonts folder.
