@@ -3,7 +3,8 @@
 // (ConsolePosix.cpp, ConsoleWindows.cpp).
 //
 //   tavrion::console::UseBinaryOutput();
-//   std::vector<std::string> arguments = tavrion::console::Arguments(argc, argv);
+//   const tavrion::console::Arguments arguments(argc, argv);
+//   app.parse(arguments.Count(), arguments.Values());
 #pragma once
 
 #include <filesystem>
@@ -13,9 +14,19 @@
 
 namespace tavrion::console {
 
-// The program's arguments, the program's name first, in UTF-8. (Windows hands main() the
-// arguments in its ANSI code page, which loses every other character.)
-std::vector<std::string> Arguments(int argc, char** argv);
+// The program's arguments, the program's name first, in UTF-8, in the form main() takes them.
+// (Windows hands main() the arguments in its ANSI code page, which loses every other character.)
+class Arguments {
+ public:
+  Arguments(int argc, char** argv);
+
+  int Count() const { return static_cast<int>(texts_.size()); }
+  const char* const* Values() const { return values_.data(); }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<const char*> values_;  // into texts_, with a null pointer at the end
+};
 
 // Switches standard output and standard error to binary, so that "\n" is written as one byte.
 void UseBinaryOutput();

@@ -4,8 +4,11 @@
 
 namespace tavrion::console {
 
-std::vector<std::string> Arguments(int argc, char** argv) {
-  return {argv, argv + argc};
+Arguments::Arguments(int argc, char** argv) : texts_(argv, argv + argc) {
+  for (const std::string& text : texts_) {
+    values_.push_back(text.c_str());
+  }
+  values_.push_back(nullptr);
 }
 
 void UseBinaryOutput() {}

@@ -29,19 +29,21 @@ std::string ToUtf8(const wchar_t* wide) {
 
 }  // namespace
 
-std::vector<std::string> Arguments(int argc, char** argv) {
+Arguments::Arguments(int argc, char** argv) {
   int count = 0;
   const std::unique_ptr<wchar_t*, decltype(&::LocalFree)> wide(
       ::CommandLineToArgvW(::GetCommandLineW(), &count), &::LocalFree);
-  if (wide == nullptr || count != argc) {
-    return {argv, argv + argc};  // should not happen; the narrow texts are better than none
+  if (wide != nullptr && count == argc) {
+    for (int i = 0; i < count; ++i) {
+      texts_.push_back(ToUtf8(wide.get()[i]));
+    }
+  } else {
+    texts_.assign(argv, argv + argc);  // should not happen; the narrow texts are better than none
   }
-  std::vector<std::string> arguments;
-  arguments.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    arguments.push_back(ToUtf8(wide.get()[i]));
+  for (const std::string& text : texts_) {
+    values_.push_back(text.c_str());
   }
-  return arguments;
+  values_.push_back(nullptr);
 }
 
 void UseBinaryOutput() {

@@ -88,7 +88,11 @@ int RunFixedCommands(const FixedRun& run) {
   std::string directory = run.Directory;
   if (run.DirectoryGiven) {
     std::error_code error;
-    std::filesystem::create_directories(tavrion::console::PathFromUtf8(directory), error);
+    try {
+      std::filesystem::create_directories(tavrion::console::PathFromUtf8(directory), error);
+    } catch (const std::filesystem::filesystem_error& e) {  // a name the system cannot take
+      error = e.code();
+    }
     if (error) {
       std::fprintf(stderr, "tavrion-batch: Cannot create directory %s: %s\n", directory.c_str(),
                    error.message().c_str());
@@ -113,17 +117,10 @@ int RunFixedCommands(const FixedRun& run) {
   return kExitOk;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   // The label texts are written as they are, "\n" as one byte; paths arrive in UTF-8.
   tavrion::console::UseBinaryOutput();
-  std::vector<std::string> arguments = tavrion::console::Arguments(argc, argv);
-  std::vector<const char*> argument_texts;
-  argument_texts.reserve(arguments.size());
-  for (const std::string& argument : arguments) {
-    argument_texts.push_back(argument.c_str());
-  }
+  const tavrion::console::Arguments arguments(argc, argv);
 
   CLI::App app("Runs Tavrion's commands without a window and writes their reports.",
                "tavrion-batch");
@@ -143,7 +140,7 @@ int main(int argc, char** argv) {
   app.allow_extras();  // unknown options are told in our words below
 
   try {
-    app.parse(static_cast<int>(argument_texts.size()), argument_texts.data());
+    app.parse(arguments.Count(), arguments.Values());
   } catch (const CLI::ArgumentMismatch&) {
     return UsageError("--out needs a directory");
   } catch (const CLI::CallForHelp& e) {
@@ -173,4 +170,18 @@ int main(int argc, char** argv) {
     return UsageError("--out needs a directory");
   }
   return RunFixedCommands(fixed);
+}
+
+}  // namespace
+
+// Whatever a library throws past the rest ends the run with its message.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tavrion-batch: %s\n", e.what());
+  } catch (...) {
+    std::fputs("tavrion-batch: unexpected failure\n", stderr);
+  }
+  return kExitFailed;
 }
