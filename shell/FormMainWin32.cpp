@@ -65,7 +65,9 @@ HWND CreateFormWindow(TFormMain* form, WNDPROC procedure) {
     window_class.hInstance = instance;
     window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     window_class.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
-    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    // A system colour as a class brush: its index plus one, in a brush handle.
+    window_class.hbrBackground =
+        reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);  // NOLINT(performance-no-int-to-ptr)
     window_class.lpszClassName = kWindowClass;
     if (::RegisterClassExW(&window_class) == 0) {
       return nullptr;
@@ -190,6 +192,8 @@ void TFormMain::Button3Click() {
   RunCommandIn(commands_[2], Label3);
 }
 
+// Messages carry handles and pointers in their integer parameters.
+// NOLINTBEGIN(performance-no-int-to-ptr)
 LRESULT CALLBACK TFormMain::WindowProcedure(HWND window, UINT message, WPARAM wparam,
                                             LPARAM lparam) {
   if (message == WM_NCCREATE) {
@@ -248,6 +252,8 @@ LRESULT TFormMain::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARA
   }
   return ::DefWindowProcW(window, message, wparam, lparam);
 }
+
+// NOLINTEND(performance-no-int-to-ptr)
 
 void TFormMain::OnCommand(int id, int code, HWND control) {
   if (code == BN_SETFOCUS) {

@@ -34,10 +34,10 @@ TEST(WindowsReportPaths, TheDirectoryEndsAtTheLastBackslashOrColonAndARootKeepsI
     std::string_view directory;
   };
   const Case cases[] = {
-      {"C:\\Program Files\\Tavrion\\Tavrion.exe", "C:\\Program Files\\Tavrion"},
+      {R"(C:\Program Files\Tavrion\Tavrion.exe)", R"(C:\Program Files\Tavrion)"},
       {"C:\\Tavrion.exe", "C:\\"},  // a drive root keeps its backslash
       {"C:Tavrion.exe", "C:"},      // the current folder of drive C:
-      {"\\\\server\\share\\Tavrion.exe", "\\\\server\\share"},
+      {R"(\\server\share\Tavrion.exe)", R"(\\server\share)"},
       {"\\\\Tavrion.exe", "\\\\"},          // a backslash after a backslash stays
       {"\\Tavrion.exe", ""},                // neither after a colon nor after a backslash
       {"T:\\a/b\\Tavrion.exe", "T:\\a/b"},  // a slash is no separator here

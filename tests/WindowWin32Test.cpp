@@ -51,8 +51,9 @@ std::array<LONG, 4> Bounds(HWND control) {
 int TextWidth(HWND control, const std::string& text) {
   const std::wstring wide = test_support::Wide(text);
   const HDC context = ::GetDC(control);
-  const HGDIOBJ previous =
-      ::SelectObject(context, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+  const auto font = reinterpret_cast<HFONT>(  // NOLINT(performance-no-int-to-ptr)
+      ::SendMessageW(control, WM_GETFONT, 0, 0));
+  const HGDIOBJ previous = ::SelectObject(context, font);
   SIZE extent{};
   ::GetTextExtentPoint32W(context, wide.c_str(), static_cast<int>(wide.size()), &extent);
   ::SelectObject(context, previous);
@@ -100,7 +101,7 @@ std::vector<std::string> shown_messages;
 
 BOOL CALLBACK CollectStaticText(HWND control, LPARAM text) {
   if (ClassName(control) == "Static" && ::GetWindowTextLengthW(control) > 0) {
-    *reinterpret_cast<std::string*>(text) += Text(control);
+    *reinterpret_cast<std::string*>(text) += Text(control);  // NOLINT(performance-no-int-to-ptr)
   }
   return TRUE;
 }
@@ -264,7 +265,7 @@ TEST_F(WindowWin32Test, ControlsStandAtTheirPlaces) {
 
 int CALLBACK NoteFamily(const LOGFONTW* /*font*/, const TEXTMETRICW* /*metrics*/, DWORD /*type*/,
                         LPARAM found) {
-  *reinterpret_cast<bool*>(found) = true;
+  *reinterpret_cast<bool*>(found) = true;  // NOLINT(performance-no-int-to-ptr)
   return 0;
 }
 

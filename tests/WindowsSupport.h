@@ -22,8 +22,7 @@ inline char* mkdtemp(char* pattern) {
   if (text.size() < 6 || text.substr(text.size() - 6) != "XXXXXX") {
     return nullptr;
   }
-  std::random_device seed;
-  std::mt19937 random(seed());
+  std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
     for (size_t i = text.size() - 6; i < text.size(); ++i) {
       text[i] = kAlphabet[random() % kAlphabet.size()];

@@ -205,7 +205,7 @@ std::string ErrorText(int error_number) {
   if (error_number >= 0) {
     return std::strerror(error_number);
   }
-  const DWORD code = static_cast<DWORD>(-error_number);
+  const auto code = static_cast<DWORD>(-error_number);
   std::array<wchar_t, 512> buffer{};
   const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                         nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
