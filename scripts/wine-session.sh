@@ -1,6 +1,7 @@
 # Runs the Windows Tavrion.exe under wine on a private Xvfb server, on a wine virtual desktop of
-# its own, and drives it with xdotool. Sourced by the wine end-to-end test and by
-# screenshot-windows.sh, after xvfb-session.sh, whose helpers it reuses.
+# its own, and drives it with xdotool; also readies the wine prefix. Sourced by windows-test.sh,
+# the wine end-to-end test and screenshot-windows.sh, after xvfb-session.sh, whose helpers it
+# reuses.
 #
 #   source scripts/xvfb-session.sh
 #   source scripts/wine-session.sh
