@@ -7,13 +7,16 @@
 #   make fuzz   run each fuzz target for FUZZ_SECONDS (30) from the committed seeds
 #   make valgrind, make tidy, make format-check   memcheck, clang-tidy, clang-format checks
 #   make format reformat the sources in place
+#   make windows       cross-build for Windows (build/windows/bin/*.exe)
+#   make windows-test  build for Windows and run its tests under wine
+#   make screenshot-windows  retake docs/screenshot-windows.png (the Windows window under wine)
 # PRESET (default) chooses the CMake preset for build, run, test, bench, valgrind and tidy.
 PRESET ?= default
 FUZZ_SECONDS ?= 30
 BENCH_ROUNDS ?= 40
 
 .PHONY: all deps build run test asan bench fuzz valgrind tidy format-check format screenshot \
-	clean
+	windows windows-test screenshot-windows clean
 
 all: build
 
@@ -58,6 +61,17 @@ format-check:
 
 format:
 	scripts/check-format.sh --fix
+
+windows:
+	@scripts/install-deps.sh windows
+	cmake --preset windows
+	cmake --build --preset windows
+
+windows-test: windows
+	scripts/windows-test.sh
+
+screenshot-windows: windows
+	scripts/screenshot-windows.sh build/windows/bin docs/screenshot-windows.png
 
 clean:
 	rm -rf build

@@ -21,7 +21,7 @@ declare -A groups=(
     xvfb xdotool x11-utils
     clang libclang-rt-14-dev
     clang-tidy clang-format valgrind"
-  [windows]="g++-mingw-w64-x86-64-posix wine64 xvfb xdotool x11-utils"
+  [windows]="g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xvfb xdotool x11-utils"
   [screenshot]="imagemagick xvfb xdotool x11-utils"
 )
 

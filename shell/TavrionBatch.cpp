@@ -22,6 +22,7 @@
 #include "BatchSubcommand.h"
 #include "Commands.h"
 #include "Platform.h"
+#include "Console.h"
 #include "Report.h"
 
 namespace {
@@ -130,7 +131,11 @@ int RunFixedCommands(const FixedRun& run) {
   if (run.DirectoryGiven) {
     directory = NormalDirectory(run.Directory);
     std::error_code error;
-    std::filesystem::create_directories(directory, error);
+    try {
+      std::filesystem::create_directories(tavrion::console::PathFromUtf8(directory), error);
+    } catch (const std::filesystem::filesystem_error& e) {  // a name the system cannot take
+      error = e.code();
+    }
     if (error) {
       std::fprintf(stderr, "tavrion-batch: Cannot create directory %s: %s\n", directory.c_str(),
                    CreateDirectoryError(directory, error).c_str());
@@ -162,6 +167,10 @@ int RunFixedCommands(const FixedRun& run) {
 
 int RunBatch(int argc, char** argv) {
   tavrion::HandleReportSignals();
+  // The label texts are written as they are, "\n" as one byte; paths arrive in UTF-8.
+  tavrion::console::UseBinaryOutput();
+  const tavrion::console::Arguments arguments(argc, argv);
+
   CLI::App app("Runs Tavrion's commands without a window and writes their reports.",
                "tavrion-batch");
   const std::vector<tavrion::BatchSubcommand> subcommands = {
@@ -181,7 +190,7 @@ int RunBatch(int argc, char** argv) {
   app.allow_extras();  // unknown options are told in our words below
 
   try {
-    app.parse(argc, argv);
+    app.parse(arguments.Count(), arguments.Values());
   } catch (const CLI::ArgumentMismatch& e) {
     if (std::string_view(e.what()).starts_with("--out")) {
       return UsageError("--out needs a directory");

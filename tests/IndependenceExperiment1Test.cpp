@@ -8,6 +8,7 @@
 
 #include "FormulaSupport.h"
 #include "Logicexperiment1.h"
+#include "PlatformExpectations.h"
 #include "TestSupport.h"
 
 namespace tavrion {
@@ -168,7 +169,8 @@ TEST_F(IndependenceExperiment1, AReportThatCannotBeCreatedIsReturnedWithPathAndR
   test_support::WriteFile(blocked, "");
   const ReportStatus status = RunIndependenceExperiment1(2, blocked);
   ASSERT_FALSE(status.Ok());
-  EXPECT_EQ(status.Message(), "Cannot create " + blocked + "/qx_log2.txt: Not a directory");
+  EXPECT_EQ(status.Message(), "Cannot create " + test_support::Joined(blocked, "qx_log2.txt") +
+                                  ": " + test_support::BelowAFileReason());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "FormulaSupport.h"
 #include "Logicexperiment1.h"
+#include "PlatformExpectations.h"
 #include "TestSupport.h"
 
 namespace tavrion {
@@ -201,14 +202,16 @@ TEST_F(IndependenceExperiment2, AReportThatCannotBeWrittenIsReturnedWithItsPath)
   test_support::WriteFile(blocked, "");
   ReportStatus status = RunIndependenceExperiment2(2, blocked);
   ASSERT_FALSE(status.Ok());
-  EXPECT_EQ(status.Message(), "Cannot create " + blocked + "/qx_log02.txt: Not a directory");
+  EXPECT_EQ(status.Message(), "Cannot create " + test_support::Joined(blocked, "qx_log02.txt") +
+                                  ": " + test_support::BelowAFileReason());
 
   // A directory standing where the report should go: the whole run is written, then refused.
   const std::string taken = dir_.File(ReportName(3));
   std::filesystem::create_directory(taken);
   status = RunIndependenceExperiment2(3, dir_.String());
   ASSERT_FALSE(status.Ok());
-  EXPECT_EQ(status.Message(), "Cannot replace " + taken + ": Is a directory");
+  EXPECT_EQ(status.Message(),
+            "Cannot replace " + taken + ": " + test_support::DirectoryInTheWayReason());
 
   EXPECT_EQ(ReadFile(dir_.File(ReportName(2))), earlier);
   EXPECT_EQ(FileNames(dir_.Path()),

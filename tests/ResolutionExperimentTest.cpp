@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PlatformExpectations.h"
 #include "Resolutionexperiment1.h"
 #include "TestSupport.h"
 
@@ -170,7 +171,8 @@ TEST(ResolutionExperiment, AReportThatCannotBeCreatedIsReturnedWithItsPath) {
   test_support::WriteFile(blocked, "");
   const ReportStatus status = RunResolutionExperiment(blocked);
   ASSERT_FALSE(status.Ok());
-  EXPECT_EQ(status.Message(), "Cannot create " + blocked + "/qx_resol_1.txt: Not a directory");
+  EXPECT_EQ(status.Message(), "Cannot create " + test_support::Joined(blocked, "qx_resol_1.txt") +
+                                  ": " + test_support::BelowAFileReason());
 }
 
 }  // namespace

@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include "WindowsSupport.h"  // mkdtemp()
+#endif
+
 namespace tavrion::test_support {
 
 // A fresh directory under the system's temporary directory, removed with everything in it.

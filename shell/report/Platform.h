@@ -1,5 +1,5 @@
 // The few operating-system services the report layer needs, behind one small interface so that
-// another platform only has to replace Platform.cpp.
+// another platform only has to supply its own file (PlatformPosix.cpp, PlatformWindows.cpp).
 #pragma once
 
 #include <cstdio>
@@ -16,7 +16,8 @@ std::string ExecutablePath();
 
 // The directory part of a path: everything before the last separator, keeping the separator
 // only when it stands for the root ("/usr/bin/x" gives "/usr/bin", "/x" gives "/"). A path
-// without a separator gives the empty text.
+// without a separator gives the empty text. On Windows a drive's colon ends a directory too:
+// "C:\dir\x" gives "C:\dir", "C:\x" gives "C:\" and "C:x" gives "C:".
 std::string DirectoryOfPath(std::string_view path);
 
 // A number that tells this process apart from others writing into the same directory.
@@ -28,7 +29,10 @@ std::FILE* CreateNewFile(const std::string& path);
 
 // Replaces `to` by `from` in one step, so readers see either the old or the new file whole.
 // Returns false with errno set on failure.
-bool ReplaceFile(const std::string& from, const std::string& to);
+bool RenameOver(const std::string& from, const std::string& to);
+
+// Removes a file. Returns false with errno set on failure.
+bool RemoveFile(const std::string& path);
 
 // The system's text for an errno value, for messages a person reads.
 std::string ErrorText(int error_number);

@@ -44,8 +44,12 @@ std::FILE* CreateNewFile(const std::string& path) {
 // A plain rename: atomic, and on ext4 it also makes the file system write the new report's data
 // out before the name moves over (auto_da_alloc), so a crash right after leaves the earlier
 // report or the new one whole, never an empty file in its place.
-bool ReplaceFile(const std::string& from, const std::string& to) {
+bool RenameOver(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool RemoveFile(const std::string& path) {
+  return std::remove(path.c_str()) == 0;
 }
 
 std::string ErrorText(int error_number) {

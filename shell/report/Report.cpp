@@ -308,7 +308,7 @@ ReportStatus ReportWriter::Commit() {
       std::fclose(file);
     } else if (std::fclose(file) != 0) {
       Fail("write", errno != 0 ? errno : EIO);
-    } else if (!platform::ReplaceFile(temporary_path_, path_)) {
+    } else if (!platform::RenameOver(temporary_path_, path_)) {
       Fail("replace", errno);
     } else {
       temporary_path_.clear();
@@ -349,7 +349,7 @@ void ReportWriter::Discard() {
     file_ = nullptr;
   }
   if (!temporary_path_.empty()) {
-    std::remove(temporary_path_.c_str());
+    platform::RemoveFile(temporary_path_);
     temporary_path_.clear();
   }
   // Only now: an interrupt until here still finds the file.

@@ -1,0 +1,56 @@
+// Windows: the arguments come from the wide command line, and the standard streams are switched
+// out of text mode, which would write every "\n" as "\r\n".
+// <windows.h> comes first: the other system headers build on it.
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "Console.h"
+
+namespace tavrion::console {
+
+namespace {
+
+std::string ToUtf8(const wchar_t* wide) {
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (length <= 1) {
+    return {};
+  }
+  std::string text(static_cast<size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), length, nullptr, nullptr);
+  text.pop_back();  // the terminating zero
+  return text;
+}
+
+}  // namespace
+
+Arguments::Arguments(int argc, char** argv) {
+  int count = 0;
+  const std::unique_ptr<wchar_t*, decltype(&::LocalFree)> wide(
+      ::CommandLineToArgvW(::GetCommandLineW(), &count), &::LocalFree);
+  if (wide != nullptr && count == argc) {
+    for (int i = 0; i < count; ++i) {
+      texts_.push_back(ToUtf8(wide.get()[i]));
+    }
+  } else {
+    texts_.assign(argv, argv + argc);  // should not happen; the narrow texts are better than none
+  }
+  for (const std::string& text : texts_) {
+    values_.push_back(text.c_str());
+  }
+  values_.push_back(nullptr);
+}
+
+void UseBinaryOutput() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+  ::_setmode(::_fileno(stderr), _O_BINARY);
+}
+
+}  // namespace tavrion::console

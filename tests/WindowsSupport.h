@@ -1,0 +1,140 @@
+// Fixtures for the tests on Windows: what the POSIX fixtures take from <unistd.h> and the like,
+// the system's texts for its error codes, and programs run as separate processes.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+// <windows.h> comes first: the other system headers build on it.
+#include <windows.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// mkdtemp(), which the C runtime there lacks: replaces the trailing "XXXXXX" of `pattern` by
+// letters and digits and creates that directory. Returns `pattern`, or nullptr.
+inline char* mkdtemp(char* pattern) {
+  const std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string text(pattern);
+  if (text.size() < 6 || text.substr(text.size() - 6) != "XXXXXX") {
+    return nullptr;
+  }
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    for (size_t i = text.size() - 6; i < text.size(); ++i) {
+      text[i] = kAlphabet[random() % kAlphabet.size()];
+    }
+    if (::CreateDirectoryA(text.c_str(), nullptr) != 0) {
+      text.copy(pattern, text.size());
+      return pattern;
+    }
+    if (::GetLastError() != ERROR_ALREADY_EXISTS) {
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+namespace tavrion::test_support {
+
+inline std::wstring Wide(std::string_view text) {
+  const int length =
+      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                        length);
+  return wide;
+}
+
+inline std::string Utf8(std::wstring_view wide) {
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                           nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<size_t>(length > 0 ? length : 0), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length,
+                        nullptr, nullptr);
+  return text;
+}
+
+// What the system says for an error code, as one line without its final full stop: the reason
+// a report's message gives.
+inline std::string SystemErrorText(DWORD code) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text(buffer != nullptr ? buffer : L"", length);
+  ::LocalFree(buffer);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) {
+    text.pop_back();
+  }
+  if (!text.empty() && text.back() == L'.') {
+    text.pop_back();
+  }
+  return Utf8(text);
+}
+
+// The words as one command line, each in quotes when it holds a blank.
+inline std::string CommandLine(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& word : words) {
+    if (!line.empty()) {
+      line += ' ';
+    }
+    line += word.find(' ') == std::string::npos ? word : '"' + word + '"';
+  }
+  return line;
+}
+
+// Starts `program` with the command line `arguments` (everything after the program's name);
+// standard output and error go to the files named, standard input is empty. Returns the
+// process, or nullptr when it could not be started.
+inline HANDLE StartProgram(const std::string& program, const std::string& arguments,
+                           const std::string& out_path, const std::string& err_path) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  const auto open = [&inherit](const std::string& path, DWORD access, DWORD disposition) {
+    return ::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  const HANDLE in = open("NUL", GENERIC_READ, OPEN_EXISTING);
+  const HANDLE out = open(out_path, GENERIC_WRITE, CREATE_ALWAYS);
+  const HANDLE err = open(err_path, GENERIC_WRITE, CREATE_ALWAYS);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  std::wstring command_line = Wide(CommandLine({program}) + " " + arguments);
+  PROCESS_INFORMATION process{};
+  const bool started =
+      in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+      ::CreateProcessW(Wide(program).c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                       CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process) != 0;
+  for (HANDLE handle : {in, out, err}) {
+    if (handle != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(handle);
+    }
+  }
+  if (!started) {
+    return nullptr;
+  }
+  ::CloseHandle(process.hThread);
+  return process.hProcess;
+}
+
+// Waits for a process from StartProgram to end and closes it. Its exit status, or -1.
+inline int WaitForProgram(HANDLE process) {
+  if (process == nullptr) {
+    return -1;
+  }
+  DWORD status = 0;
+  const bool ended = ::WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 &&
+                     ::GetExitCodeProcess(process, &status) != 0;
+  ::CloseHandle(process);
+  return ended ? static_cast<int>(status) : -1;
+}
+
+}  // namespace tavrion::test_support
