@@ -21,8 +21,8 @@
 
 #include "BatchSubcommand.h"
 #include "Commands.h"
-#include "Platform.h"
 #include "Console.h"
+#include "Platform.h"
 #include "Report.h"
 
 namespace {
