@@ -12,7 +12,9 @@
 #include <io.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -221,6 +223,83 @@ std::string ErrorText(int error_number) {
     return "system error " + std::to_string(code);
   }
   return ToUtf8(text);
+}
+
+bool ProcessExists(unsigned long process_id) {
+  HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
+  if (process == nullptr) {
+    // A process of another user can be there without our being allowed to look at it.
+    return ::GetLastError() == ERROR_ACCESS_DENIED;
+  }
+  DWORD exit_code = 0;
+  const bool running = ::GetExitCodeProcess(process, &exit_code) != 0 && exit_code == STILL_ACTIVE;
+  ::CloseHandle(process);
+  return running;
+}
+
+namespace {
+
+std::atomic<void (*)()> fault_cleanup{nullptr};
+
+// A console's Ctrl-C, Ctrl-Break or close arrives on a thread of its own: the cleanup runs
+// there and the process ends with 128 + the C runtime's number for the signal (SIGINT for
+// Ctrl-C, SIGBREAK for Ctrl-Break, SIGTERM for a closed console).
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  int signal_number = 0;
+  switch (event) {
+    case CTRL_C_EVENT:
+      signal_number = SIGINT;
+      break;
+    case CTRL_BREAK_EVENT:
+      signal_number = SIGBREAK;
+      break;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      signal_number = SIGTERM;
+      break;
+    default:
+      return FALSE;
+  }
+  if (void (*cleanup)() = fault_cleanup.load()) {
+    cleanup();
+  }
+  ::ExitProcess(static_cast<UINT>(128 + signal_number));
+}
+
+}  // namespace
+
+// There is no file-size signal here: a write past a limit already fails with an error.
+void HandleFaultSignals(void (*cleanup)()) {
+  fault_cleanup.store(cleanup);
+  ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+// Runs on the console event's thread, not in a signal handler, so the usual calls are safe; a
+// fixed buffer keeps it off the heap all the same.
+void RemoveFileInSignalHandler(const char* path) {
+  static std::array<wchar_t, 32768> wide{};
+  const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.data(),
+                                           static_cast<int>(wide.size()));
+  if (length > 0) {
+    ::DeleteFileW(wide.data());
+  }
+}
+
+// Writes to a closed pipe fail with an error here; there is no signal to ignore.
+void IgnoreBrokenPipe() {}
+
+bool SyncFile(std::FILE* file) {
+  if (std::fflush(file) != 0) {
+    return false;
+  }
+  return ::_commit(::_fileno(file)) == 0;
+}
+
+// NTFS records a rename in its journal with the file; MoveFileExW's write-through flag already
+// waits for it, so a directory has nothing of its own to flush.
+bool SyncDirectory(const std::string& /*directory*/) {
+  return true;
 }
 
 }  // namespace tavrion::platform
