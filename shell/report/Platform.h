@@ -33,4 +33,7 @@ bool ReplaceFile(const std::string& from, const std::string& to);
 // The system's text for an errno value, for messages a person reads.
 std::string ErrorText(int error_number);
 
+// Whether a stream writes to a terminal (where a progress line may overwrite itself).
+bool IsTerminal(std::FILE* stream);
+
 }  // namespace tavrion::platform

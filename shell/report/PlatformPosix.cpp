@@ -49,4 +49,8 @@ std::string ErrorText(int error_number) {
   return std::strerror(error_number);
 }
 
+bool IsTerminal(std::FILE* stream) {
+  return ::isatty(::fileno(stream)) == 1;
+}
+
 }  // namespace tavrion::platform
