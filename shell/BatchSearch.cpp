@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <span>
@@ -236,6 +237,26 @@ class ProgressLine {
   bool shown_ = false;
 };
 
+// The limits' checks for CLI11: an empty text when the value is good, else what is wrong.
+std::string WholeNumberCheck(const std::string& text) {
+  const bool digits = !text.empty() && text.size() <= 18 &&
+                      text.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits || std::stoull(text) == 0) {
+    return "'" + batch::OneLine(text) + "' is not a number of models from 1 to 999999999999999999";
+  }
+  return {};
+}
+
+std::string SecondsCheck(const std::string& text) {
+  char* end = nullptr;
+  const double seconds = std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(seconds) ||
+      seconds <= 0) {
+    return "'" + batch::OneLine(text) + "' is not a number of seconds above 0";
+  }
+  return {};
+}
+
 int RunSearch(const SearchCommand& command) {
   const MatrixRead read = ReadMatrixFile(command.Path, SearchReadOptions());
   if (!read.Value) {
@@ -305,11 +326,11 @@ BatchSubcommand AddSearchSubcommand(CLI::App& app) {
   command->MaxModelsOption =
       subcommand.App->add_option("--max-models", command->MaxModels, "stop after N models")
           ->type_name("N")
-          ->check(CLI::PositiveNumber);
+          ->check(CLI::Validator(WholeNumberCheck, ""));
   command->MaxSecondsOption =
       subcommand.App->add_option("--max-seconds", command->MaxSeconds, "stop after S seconds")
           ->type_name("S")
-          ->check(CLI::PositiveNumber);
+          ->check(CLI::Validator(SecondsCheck, ""));
   subcommand.App->add_flag("--up-to-isomorphism", command->UpToIsomorphism,
                            "report only the first model of each class under permutations of "
                            "the truth values that keep the designated set and the file's "
