@@ -32,6 +32,7 @@ void PrintUsage(std::FILE* stream) {
       "       tavrion-batch check MATRIX [--json] [--table]\n"
       "       tavrion-batch resolve FILE.cnf [--proof FILE] [--max-clauses N]\n"
       "       tavrion-batch search MATRIX [--json] [--max-models N] [--max-seconds S]\n"
+      "                            [--up-to-isomorphism]\n"
       "Runs Tavrion's commands without a window and writes their reports.\n"
       "\n"
       "Commands (none given: all of them, in this order):\n",
@@ -134,7 +135,11 @@ int main(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
-  } catch (const CLI::ArgumentMismatch&) {
+  } catch (const CLI::ArgumentMismatch& e) {
+    if (!std::string_view(e.what()).starts_with("--out")) {
+      std::fprintf(stderr, "tavrion-batch: %s\n", e.what());  // a subcommand's option
+      return kExitUsage;
+    }
     return UsageError("--out needs a directory");
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);  // a subcommand's --help
