@@ -7,6 +7,7 @@
 // file (told as check tells it); 1 when the output could not be written.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -73,9 +74,10 @@ std::string Completions(const std::vector<OpenEntry>& open) {
     }
   }
   std::string text;
-  for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit) {
-    text += static_cast<char>('0' + *digit);
+  for (const int digit : digits) {
+    text += static_cast<char>('0' + digit);
   }
+  std::reverse(text.begin(), text.end());
   return text;
 }
 

@@ -10,6 +10,7 @@
 // goes to standard error and nothing after it runs), 2 for a usage error.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -115,7 +116,9 @@ int RunFixedCommands(const FixedRun& run) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int BatchMain(int argc, char** argv) {
   CLI::App app("Runs Tavrion's commands without a window and writes their reports.",
                "tavrion-batch");
   const std::vector<tavrion::BatchSubcommand> subcommands = {
@@ -168,4 +171,19 @@ int main(int argc, char** argv) {
     return UsageError("--out needs a directory");
   }
   return RunFixedCommands(fixed);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Only a library's exception can reach here (CLI11 setting up the command line, or memory
+  // running out): it is told rather than left to end the program unexplained.
+  try {
+    return BatchMain(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tavrion-batch: %s\n", e.what());
+  } catch (...) {
+    std::fputs("tavrion-batch: unexpected error\n", stderr);
+  }
+  return kExitFailed;
 }

@@ -352,6 +352,7 @@ Problem RandomProblem(std::mt19937& random) {
   };
   const auto mapped = [&](const std::vector<int>& set, size_t k) {
     std::vector<int> image;
+    image.reserve(set.size());
     for (const int v : set) {
       image.push_back(power(v, k));
     }
@@ -459,6 +460,7 @@ TEST(MatrixSearch, ModelsAndClassesAreThoseOfCheckingEveryCompletion) {
       }
     }
     std::vector<std::vector<int>> expected;
+    expected.reserve(models.size());
     for (const Completion& m : models) {
       expected.push_back(OpenValues(p, m));
     }
@@ -601,9 +603,10 @@ TEST(MatrixSearch, TheDemandedFormulasSizeIsLimitedInAll) {
   }
   const MatrixRead read = ParseMatrix(file, "big.toml", SearchReadOptions());
   ASSERT_TRUE(read.Value) << read.Error;
-  EXPECT_EQ(DemandedSize(read.Value->Formulas[0]), 19683U * 18U);
-  EXPECT_EQ(FirstOverDemandedSize(*read.Value, 19683U * 18U * 2U), std::optional<size_t>(3));
-  EXPECT_EQ(FirstOverDemandedSize(*read.Value, 19683U * 18U * 3U), std::nullopt);
+  constexpr uint64_t kSize = uint64_t{19683} * 18;
+  EXPECT_EQ(DemandedSize(read.Value->Formulas[0]), kSize);
+  EXPECT_EQ(FirstOverDemandedSize(*read.Value, kSize * 2), std::optional<size_t>(3));
+  EXPECT_EQ(FirstOverDemandedSize(*read.Value, kSize * 3), std::nullopt);
 }
 
 }  // namespace
