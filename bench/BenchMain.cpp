@@ -135,6 +135,17 @@ class TargetReporter : public benchmark::ConsoleReporter {
       Line(out, "Resolve over the 11,880 enumerated sets", Format("%.3f ms", resolve * 1e3), "none",
            true);
     }
+    for (const RatioTarget& ratio : RatioTargets()) {
+      const double slower = MedianSeconds(ratio.Slower);
+      const double faster = MedianSeconds(ratio.Faster);
+      if (slower >= 0 && faster > 0) {
+        const double times = slower / faster;
+        Line(out, ratio.What,
+             Format("%.0fx", times) + Format(" (%.3g", slower * 1e3) +
+                 Format(" / %.3g ms)", faster * 1e3),
+             Format(">= %.0fx", ratio.AtLeast), times >= ratio.AtLeast);
+      }
+    }
   }
 
   std::map<std::string, std::map<std::string, Run>> statistics_;

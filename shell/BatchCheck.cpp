@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "BatchSubcommand.h"
+#include "BatchText.h"
 #include "Matrix.h"
 #include "MatrixFile.h"
 
@@ -34,97 +35,10 @@ struct CheckOptions {
   bool Table = false;
 };
 
-// Standard output, which remembers whether a write failed.
-class Output {
- public:
-  void Write(std::string_view text) {
-    if (!failed_ && std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
-      Fail();
-    }
-  }
-  bool Failed() const { return failed_; }
-
-  // Flushes; false with the reason kept when anything could not be written.
-  bool Finish() {
-    if (!failed_ && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) {
-      Fail();
-    }
-    return !failed_;
-  }
-  const std::string& Reason() const { return reason_; }
-
- private:
-  void Fail() {
-    failed_ = true;
-    reason_ = std::strerror(errno);
-  }
-
-  bool failed_ = false;
-  std::string reason_;
-};
-
-// Text from the file, safe on one line of a terminal: control characters as \xNN.
-std::string OneLine(std::string_view text) {
-  std::string line;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      std::array<char, 8> escaped{};
-      std::snprintf(escaped.data(), escaped.size(), "\\x%02X", static_cast<unsigned>(byte));
-      line += escaped.data();
-    } else {
-      line += c;
-    }
-  }
-  return line;
-}
-
-// Characters, not bytes, for aligning columns.
-size_t Width(std::string_view text) {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xc0U) != 0x80;
-  }));
-}
-
-std::string Padded(const std::string& text, size_t width) {
-  const size_t have = Width(text);
-  return have >= width ? text : text + std::string(width - have, ' ');
-}
-
-std::string Letters(const std::vector<char>& variables) {
-  std::string letters;
-  for (const char letter : variables) {
-    if (!letters.empty()) {
-      letters += ' ';
-    }
-    letters += letter;
-  }
-  return letters;
-}
-
-// A row as the report listings write it: " 1 0  1", each variable's value after a space,
-// then two spaces and the formula's value.
-std::string ListingRow(const std::vector<TruthValue>& assignment, TruthValue value) {
-  std::string row;
-  for (const TruthValue v : assignment) {
-    row += ' ';
-    row += static_cast<char>('0' + v);
-  }
-  row += "  ";
-  row += static_cast<char>('0' + value);
-  return row;
-}
-
-std::string ValueList(ValueSet set, int values) {
-  std::string list;
-  for (int v = 0; v < values; ++v) {
-    if (Contains(set, v)) {
-      list += list.empty() ? "" : ", ";
-      list += std::to_string(v);
-    }
-  }
-  return list;
-}
+using batch::ListingRow;
+using batch::OneLine;
+using batch::Output;
+using batch::ValueList;
 
 // Evaluates a formula's whole truth table in row order, handing each block of values and the
 // number of its first row to `sink`, which returns false to stop.
@@ -166,25 +80,13 @@ void WriteText(const CheckOptions& options, const Matrix& matrix, Output& out) {
   }
   out.Write("\n");
 
-  // Columns as wide as their widest entry, up to a point: a very long text only pushes its own
-  // line out.
-  constexpr size_t kMaxNameWidth = 24;
-  constexpr size_t kMaxTextWidth = 48;
-  size_t name_width = 0;
-  size_t text_width = 0;
-  size_t letters_width = 0;
+  batch::VerdictColumns columns;
   for (const MatrixFormula& formula : matrix.Formulas) {
-    name_width = std::max(name_width, std::min(Width(OneLine(formula.Name)), kMaxNameWidth));
-    text_width = std::max(text_width, std::min(Width(OneLine(formula.Text)), kMaxTextWidth));
-    letters_width = std::max(letters_width, Letters(formula.Formula.Variables()).size());
+    columns.Fit(formula);
   }
   for (const MatrixFormula& formula : matrix.Formulas) {
-    std::optional<Witness> witness = FindWitness(formula.Formula, view, matrix.Designated);
-    std::string line = Padded(OneLine(formula.Name), name_width) + "  " +
-                       Padded(OneLine(formula.Text), text_width) + "  " +
-                       Padded(Letters(formula.Formula.Variables()), letters_width) + "  ";
-    line += witness ? "not valid: " + ListingRow(witness->Assignment, witness->Value) : "valid";
-    out.Write(line + "\n");
+    const std::optional<Witness> witness = FindWitness(formula.Formula, view, matrix.Designated);
+    out.Write(batch::VerdictLine(formula, witness, columns) + "\n");
     if (out.Failed()) {
       return;
     }

@@ -19,14 +19,9 @@
 #include "BatchSubcommand.h"
 #include "CnfDecision.h"
 #include "Dimacs.h"
+#include "Platform.h"
 #include "Refutation.h"
 #include "TraceCheck.h"
-
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace tavrion {
 
@@ -50,14 +45,6 @@ struct ResolveOptions {
 };
 
 using Clock = std::chrono::steady_clock;
-
-bool StandardErrorIsTerminal() {
-#if defined(_WIN32)
-  return _isatty(_fileno(stderr)) != 0;
-#else
-  return ::isatty(STDERR_FILENO) != 0;
-#endif
-}
 
 // The lines for standard output, collected and written at the end.
 class Lines {
@@ -187,7 +174,7 @@ int RunResolve(const ResolveOptions& options) {
   ResolveLimits limits;
   limits.MaxClauses = options.MaxClauses;
   Clock::time_point last_shown = start;
-  if (StandardErrorIsTerminal()) {
+  if (platform::IsTerminal(stderr)) {
     limits.PairsPerCall = kPairsPerProgressCall;
     limits.OnProgress = [&](uint64_t pairs, size_t clauses) {
       const Clock::time_point now = Clock::now();

@@ -37,6 +37,7 @@ void PrintUsage(std::FILE* stream) {
       "       tavrion-batch check MATRIX [--json] [--table]\n"
       "       tavrion-batch resolve FILE.cnf [--proof FILE] [--max-clauses N]\n"
       "       tavrion-batch search MATRIX [--json] [--max-models N] [--max-seconds S]\n"
+      "                            [--up-to-isomorphism]\n"
       "Runs Tavrion's commands without a window and writes their reports.\n"
       "\n"
       "Commands (none given: all of them, in this order):\n",

@@ -64,4 +64,7 @@ bool SyncFile(std::FILE* file);
 // Returns false with errno set on failure.
 bool SyncDirectory(const std::string& directory);
 
+// Whether a stream writes to a terminal (where a progress line may overwrite itself).
+bool IsTerminal(std::FILE* stream);
+
 }  // namespace tavrion::platform

@@ -120,4 +120,8 @@ bool SyncDirectory(const std::string& directory) {
   return synced;
 }
 
+bool IsTerminal(std::FILE* stream) {
+  return ::isatty(::fileno(stream)) == 1;
+}
+
 }  // namespace tavrion::platform

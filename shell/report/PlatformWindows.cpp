@@ -302,4 +302,8 @@ bool SyncDirectory(const std::string& /*directory*/) {
   return true;
 }
 
+bool IsTerminal(std::FILE* stream) {
+  return ::_isatty(::_fileno(stream)) != 0;
+}
+
 }  // namespace tavrion::platform

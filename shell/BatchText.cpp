@@ -1,0 +1,105 @@
+#include "BatchText.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace tavrion::batch {
+
+void Output::Write(std::string_view text) {
+  if (!failed_ && std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
+    Fail();
+  }
+}
+
+bool Output::Finish() {
+  if (!failed_ && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) {
+    Fail();
+  }
+  return !failed_;
+}
+
+void Output::Fail() {
+  failed_ = true;
+  reason_ = std::strerror(errno);
+}
+
+std::string OneLine(std::string_view text) {
+  std::string line;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      std::array<char, 8> escaped{};
+      std::snprintf(escaped.data(), escaped.size(), "\\x%02X", static_cast<unsigned>(byte));
+      line += escaped.data();
+    } else {
+      line += c;
+    }
+  }
+  return line;
+}
+
+size_t Width(std::string_view text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xc0U) != 0x80;
+  }));
+}
+
+std::string Padded(const std::string& text, size_t width) {
+  const size_t have = Width(text);
+  return have >= width ? text : text + std::string(width - have, ' ');
+}
+
+std::string Letters(const std::vector<char>& variables) {
+  std::string letters;
+  for (const char letter : variables) {
+    if (!letters.empty()) {
+      letters += ' ';
+    }
+    letters += letter;
+  }
+  return letters;
+}
+
+std::string ListingRow(const std::vector<TruthValue>& assignment, TruthValue value) {
+  std::string row;
+  for (const TruthValue v : assignment) {
+    row += ' ';
+    row += static_cast<char>('0' + v);
+  }
+  row += "  ";
+  row += static_cast<char>('0' + value);
+  return row;
+}
+
+std::string ValueList(ValueSet set, int values) {
+  std::string list;
+  for (int v = 0; v < values; ++v) {
+    if (Contains(set, v)) {
+      list += list.empty() ? "" : ", ";
+      list += std::to_string(v);
+    }
+  }
+  return list;
+}
+
+void VerdictColumns::Fit(const MatrixFormula& formula) {
+  constexpr size_t kMaxNameWidth = 24;
+  constexpr size_t kMaxTextWidth = 48;
+  Name = std::max(Name, std::min(Width(OneLine(formula.Name)), kMaxNameWidth));
+  Text = std::max(Text, std::min(Width(OneLine(formula.Text)), kMaxTextWidth));
+  Letters = std::max(Letters, batch::Letters(formula.Formula.Variables()).size());
+}
+
+std::string VerdictLine(const MatrixFormula& formula, const std::optional<Witness>& witness,
+                        const VerdictColumns& columns) {
+  std::string line = Padded(OneLine(formula.Name), columns.Name) + "  " +
+                     Padded(OneLine(formula.Text), columns.Text) + "  " +
+                     Padded(Letters(formula.Formula.Variables()), columns.Letters) + "  ";
+  line += witness ? "not valid: " + ListingRow(witness->Assignment, witness->Value) : "valid";
+  return line;
+}
+
+}  // namespace tavrion::batch

@@ -1,0 +1,485 @@
+// tavrion-batch search, run as a user runs it: the shipped restatements of the second
+// independence experiment against its reports, the separating models against the tables of the
+// first experiment, the exact output for small files, the limits, the progress line on a
+// terminal, bad input and the exit statuses.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace tavrion {
+namespace {
+
+using nlohmann::json;
+using test_support::Lines;
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+struct ProgramRun {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+// Runs `tavrion-batch ARGUMENTS` in `directory` (arguments are words without quotes or blanks);
+// standard output goes to `out` when given, else it is captured.
+ProgramRun RunBatch(const std::string& arguments, const TempDir& directory,
+                    const std::string& out = "") {
+  const std::string captured = directory.File(".stdout");
+  const std::string err = directory.File(".stderr");
+  const std::string command = "cd " + directory.String() + " && " + TAVRION_BATCH + " " +
+                              arguments + " >" + (out.empty() ? captured : out) + " 2>" + err +
+                              " </dev/null";
+  const int status = std::system(command.c_str());
+  ProgramRun run;
+  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.Out = out.empty() ? ReadFile(captured) : "";
+  run.Err = ReadFile(err);
+  return run;
+}
+
+std::string Example(std::string_view name) {
+  return std::string(TAVRION_EXAMPLES) + "/" + std::string(name);
+}
+
+std::string Golden(std::string_view name) {
+  return ReadFile(std::string(TAVRION_GOLDEN_DIR) + "/" + std::string(name));
+}
+
+// Lines of standard output, without the empty text after the last line end.
+std::vector<std::string> OutputLines(const std::string& out) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(out.substr(start, end - start));
+  }
+  return lines;
+}
+
+std::vector<int> Numbers(std::string_view text) {
+  std::vector<int> numbers;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') {
+      numbers.push_back(c - '0');
+    }
+  }
+  return numbers;
+}
+
+// A table of the JSON output, flattened row by row.
+std::vector<int> Flat(const json& table) {
+  std::vector<int> entries;
+  for (const json& entry : table) {
+    if (entry.is_array()) {
+      for (const json& value : entry) {
+        entries.push_back(value.get<int>());
+      }
+    } else {
+      entries.push_back(entry.get<int>());
+    }
+  }
+  return entries;
+}
+
+// One reported negation variant of a report of the second independence experiment.
+struct ReportVariant {
+  int Number = 0;
+  std::vector<int> Implication;  // the nine entries of its implication variant
+  std::vector<int> Negation;
+  std::map<std::string, bool> Axioms;                   // L9, L10, L11
+  std::vector<std::pair<std::string, bool>> Catalogue;  // text, and whether it is true
+};
+
+std::vector<ReportVariant> ReadVariants(const std::string& report) {
+  std::vector<ReportVariant> variants;
+  std::vector<int> implication;
+  for (const std::string& line : Lines(report)) {
+    int number = 0;
+    std::array<int, 3> negation{};
+    if (line.ends_with(" L1-L8 true. ")) {
+      implication = Numbers(line.substr(0, line.size() - 13));
+    } else if (std::sscanf(line.c_str(), " Variant #%d. Negation: %d %d %d", &number, &negation[0],
+                           &negation[1], &negation[2]) == 4) {
+      ReportVariant variant;
+      variant.Number = number;
+      variant.Implication = implication;
+      variant.Negation.assign(negation.begin(), negation.end());
+      for (const std::string axiom : {"L9", "L10", "L11"}) {
+        variant.Axioms[axiom] = line.find(" " + axiom + " true.") != std::string::npos;
+      }
+      variants.push_back(variant);
+    } else if (!variants.empty() && line.starts_with("True: ")) {
+      variants.back().Catalogue.emplace_back(line.substr(6), true);
+    } else if (!variants.empty() && line.starts_with("Not true: ")) {
+      variants.back().Catalogue.emplace_back(line.substr(10), false);
+    }
+  }
+  return variants;
+}
+
+TEST(BatchSearch, TheRestatedStepsOfTheSecondIndependenceExperimentFindItsReportsVariants) {
+  // The axioms that each step only reports; the others are its filter.
+  const std::vector<std::string> reported[] = {{"L9", "L10", "L11"}, {"L11"}, {}, {}, {"L11"}};
+  const size_t counts[] = {135, 66, 6, 1, 6};
+  for (int step = 0; step < 5; ++step) {
+    SCOPED_TRACE(step);
+    const std::vector<ReportVariant> variants =
+        ReadVariants(Golden("qx_log0" + std::to_string(step) + ".txt"));
+    ASSERT_EQ(variants.size(), counts[step]);
+    const std::string file = Example("independence2-step" + std::to_string(step) + ".toml");
+    TempDir scratch;
+    const ProgramRun run = RunBatch("search " + file + " --json", scratch);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    const std::vector<std::string> lines = OutputLines(run.Out);
+    ASSERT_EQ(lines.size(), variants.size() + 1);
+    for (size_t i = 0; i < variants.size(); ++i) {
+      const ReportVariant& variant = variants[i];
+      SCOPED_TRACE(variant.Number);
+      const json model = json::parse(lines[i]);
+      EXPECT_EQ(model["model"], variant.Number);
+      EXPECT_EQ(Flat(model["connectives"]["->"]), variant.Implication);
+      EXPECT_EQ(Flat(model["connectives"]["~"]), variant.Negation);
+      EXPECT_EQ(Flat(model["connectives"]["&"]), (std::vector<int>{0, 0, 0, 0, 1, 1, 0, 1, 2}));
+      EXPECT_EQ(Flat(model["connectives"]["v"]), (std::vector<int>{0, 1, 2, 1, 1, 2, 2, 2, 2}));
+      const json& formulas = model["formulas"];
+      ASSERT_EQ(formulas.size(), reported[step].size() + variant.Catalogue.size());
+      for (size_t a = 0; a < reported[step].size(); ++a) {
+        EXPECT_EQ(formulas[a]["name"], reported[step][a]);
+        EXPECT_EQ(formulas[a]["valid"], variant.Axioms.at(reported[step][a]));
+      }
+      for (size_t c = 0; c < variant.Catalogue.size(); ++c) {
+        const json& formula = formulas[reported[step].size() + c];
+        EXPECT_EQ(formula["valid"], variant.Catalogue[c].second) << formula["name"];
+      }
+    }
+    const json summary = json::parse(lines.back())["summary"];
+    EXPECT_EQ(summary["models"], variants.size());
+    EXPECT_EQ(summary["complete"], true);
+
+    // The text output names the catalogue formulas by their texts, in the report's order.
+    const ProgramRun text = RunBatch("search " + file, scratch);
+    ASSERT_EQ(text.Status, 0) << text.Err;
+    size_t model = 0;
+    size_t verdict = 0;
+    for (const std::string& line : OutputLines(text.Out)) {
+      if (line.starts_with("model ")) {
+        EXPECT_TRUE(line.starts_with("model " + std::to_string(variants[model].Number) + ": "));
+        ++model;
+        verdict = 0;
+      } else if (line.starts_with("  ") && verdict++ >= reported[step].size()) {
+        const auto& [formula, valid] =
+            variants[model - 1].Catalogue[verdict - 1 - reported[step].size()];
+        EXPECT_NE(line.find("  " + formula + "  "), std::string::npos) << line;
+        EXPECT_EQ(line.find("not valid: ") == std::string::npos, valid) << line;
+      }
+    }
+    EXPECT_EQ(model, variants.size());
+  }
+}
+
+// The implication and negation tables that a report of the first experiment lists, as the
+// JSON output writes them: {"->": entries, "~": entries}.
+json ListedTables(const std::string& report) {
+  json tables;
+  const std::vector<std::string> lines = Lines(report);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const bool negation = lines[i] == " Negation truth table ";
+    if (negation || lines[i] == " Implication truth table ") {
+      std::vector<int> entries;
+      for (size_t row = 0; row < (negation ? 3U : 9U); ++row) {
+        entries.push_back(Numbers(lines[i + 2 + row]).back());
+      }
+      tables[negation ? "~" : "->"] = entries;
+    }
+  }
+  return tables;
+}
+
+TEST(BatchSearch, SeparatingModelsWithNegationAndImplicationOpenIncludeTheFirstExperimentsTables) {
+  TempDir scratch;
+  const auto models = [&](std::string_view example) {
+    const ProgramRun run = RunBatch("search " + Example(example) + " --json", scratch);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    std::vector<json> tables;
+    for (const std::string& line : OutputLines(run.Out)) {
+      const json object = json::parse(line);
+      if (object.contains("model")) {
+        tables.push_back(
+            {{"->", Flat(object["connectives"]["->"])}, {"~", Flat(object["connectives"]["~"])}});
+      } else {
+        EXPECT_EQ(object["summary"]["complete"], true);
+      }
+    }
+    return tables;
+  };
+  const std::vector<json> l9 = models("separate-l9.toml");
+  EXPECT_EQ(l9.size(), 66U);
+  EXPECT_NE(std::find(l9.begin(), l9.end(), ListedTables(Golden("qx_log1.txt"))), l9.end());
+  // They are the variants of the second experiment's step 1, in the same order.
+  EXPECT_EQ(l9, models("independence2-step1.toml"));
+  const std::vector<json> l10 = models("separate-l10.toml");
+  ASSERT_EQ(l10.size(), 6U);
+  EXPECT_EQ(l10[0], ListedTables(Golden("qx_log2.txt")));
+  EXPECT_EQ(models("separate-l11.toml"), std::vector<json>{ListedTables(Golden("qx_log3.txt"))});
+}
+
+constexpr std::string_view kSmall =
+    "# Two values; modus ponens leaves 1->0 nothing but 0.\n"
+    "values = 2\n"
+    "designated = [1]\n"
+    "[connectives]\n"
+    "\"~\" = [\"?\", \"?\"]\n"
+    "\"->\" = [[1, 1], [\"?\", 1]]\n"
+    "[[formula]]\n"
+    "name = \"identity\"\n"
+    "text = \"A->A\"\n"
+    "require = \"hold\"\n"
+    "[[formula]]\n"
+    "name = \"a negation\"\n"
+    "text = \"~A->A\"\n"
+    "[[formula]]\n"
+    "text = \"~A\"\n"
+    "require = \"fail\"\n"
+    "[[formula]]\n"
+    "text = \"~~A\"\n";
+
+// The output with the time taken, which varies, as T.
+std::string WithoutTime(const std::string& out) {
+  return std::regex_replace(out, std::regex("[0-9]+\\.[0-9]+( s\n|\\}\\})"), "T$1");
+}
+
+TEST(BatchSearch, TextAndJsonOutputGiveEachModelItsEntriesAndTheReportedVerdicts) {
+  TempDir scratch;
+  WriteFile(scratch.File("small.toml"), kSmall);
+  const ProgramRun text = RunBatch("search small.toml", scratch);
+  EXPECT_EQ(text.Status, 0) << text.Err;
+  EXPECT_EQ(text.Err, "");
+  EXPECT_EQ(WithoutTime(text.Out),
+            "small.toml: 2 values, designated 1, standard reading, 3 open entries (8 "
+            "completions)\n"
+            "\n"
+            "model 1: 1->0 = 0, ~0 = 0, ~1 = 0\n"
+            "  a negation  ~A->A  A  valid\n"
+            "  ~~A         ~~A    A  not valid:  0  0\n"
+            "\n"
+            "model 2: 1->0 = 0, ~0 = 0, ~1 = 1\n"
+            "  a negation  ~A->A  A  valid\n"
+            "  ~~A         ~~A    A  not valid:  0  0\n"
+            "\n"
+            "model 3: 1->0 = 0, ~0 = 1, ~1 = 0\n"
+            "  a negation  ~A->A  A  not valid:  0  0\n"
+            "  ~~A         ~~A    A  not valid:  0  0\n"
+            "\n"
+            "search complete: 3 models, 8 matrices examined, T s\n");
+
+  const ProgramRun lines = RunBatch("search small.toml --json", scratch);
+  EXPECT_EQ(lines.Status, 0) << lines.Err;
+  EXPECT_EQ(WithoutTime(lines.Out),
+            "{\"model\":1,\"connectives\":{\"~\":[0,0],\"->\":[[1,1],[0,1]]},\"formulas\":["
+            "{\"name\":\"a negation\",\"valid\":true},{\"name\":\"~~A\",\"valid\":false}]}\n"
+            "{\"model\":2,\"connectives\":{\"~\":[0,1],\"->\":[[1,1],[0,1]]},\"formulas\":["
+            "{\"name\":\"a negation\",\"valid\":true},{\"name\":\"~~A\",\"valid\":false}]}\n"
+            "{\"model\":3,\"connectives\":{\"~\":[1,0],\"->\":[[1,1],[0,1]]},\"formulas\":["
+            "{\"name\":\"a negation\",\"valid\":false},{\"name\":\"~~A\",\"valid\":false}]}\n"
+            "{\"summary\":{\"models\":3,\"complete\":true,\"examined\":8,\"seconds\":T}}\n");
+
+  // ~ open over three values with ~~A required to hold: ~ = [1, 2, 2] and [2, 0, 2] are one
+  // model with 0 and 1 swapped.
+  WriteFile(scratch.File("three.toml"),
+            "values = 3\ndesignated = [2]\n[connectives]\n\"~\" = [\"?\", \"?\", \"?\"]\n"
+            "[[formula]]\ntext = \"~~A\"\nrequire = \"hold\"\n");
+  const ProgramRun all = RunBatch("search three.toml --json", scratch);
+  const ProgramRun classes = RunBatch("search --up-to-isomorphism three.toml --json", scratch);
+  EXPECT_EQ(WithoutTime(all.Out),
+            "{\"model\":1,\"connectives\":{\"~\":[1,2,2]},\"formulas\":[]}\n"
+            "{\"model\":2,\"connectives\":{\"~\":[2,0,2]},\"formulas\":[]}\n"
+            "{\"model\":3,\"connectives\":{\"~\":[2,2,2]},\"formulas\":[]}\n"
+            "{\"summary\":{\"models\":3,\"complete\":true,\"examined\":19,\"seconds\":T}}\n");
+  EXPECT_EQ(WithoutTime(classes.Out),
+            "{\"model\":1,\"connectives\":{\"~\":[1,2,2]},\"formulas\":[]}\n"
+            "{\"model\":2,\"connectives\":{\"~\":[2,2,2]},\"formulas\":[]}\n"
+            "{\"summary\":{\"models\":2,\"complete\":true,\"examined\":16,\"seconds\":T}}\n");
+  const ProgramRun classes_text = RunBatch("search three.toml --up-to-isomorphism", scratch);
+  EXPECT_EQ(OutputLines(WithoutTime(classes_text.Out)).back(),
+            "search complete: 2 models up to isomorphism, 16 matrices examined, T s");
+}
+
+// Four values, "->" and "~" wholly open, and demands that no completion meets, decided only
+// once "~" is: the search runs through every implication table, 4^16 of them.
+constexpr std::string_view kEndless =
+    "values = 4\ndesignated = [3]\n[connectives]\n"
+    "\"->\" = [[\"?\", \"?\", \"?\", \"?\"], [\"?\", \"?\", \"?\", \"?\"], "
+    "[\"?\", \"?\", \"?\", \"?\"], [\"?\", \"?\", \"?\", \"?\"]]\n"
+    "\"~\" = [\"?\", \"?\", \"?\", \"?\"]\n"
+    "[[formula]]\ntext = \"~A\"\nrequire = \"hold\"\n"
+    "[[formula]]\ntext = \"~B\"\nrequire = \"fail\"\n";
+
+TEST(BatchSearch, TheLimitsStopTheSearchWithCompleteFalse) {
+  TempDir scratch;
+  const std::string step0 = Example("independence2-step0.toml");
+  const ProgramRun two = RunBatch("search " + step0 + " --json --max-models 2", scratch);
+  EXPECT_EQ(two.Status, 0) << two.Err;
+  const std::vector<std::string> lines = OutputLines(two.Out);
+  ASSERT_EQ(lines.size(), 3U);
+  EXPECT_EQ(json::parse(lines[1])["model"], 2);
+  const json summary = json::parse(lines[2])["summary"];
+  EXPECT_EQ(summary["models"], 2);
+  EXPECT_EQ(summary["complete"], false);
+  const ProgramRun two_text = RunBatch("search " + step0 + " --max-models 2", scratch);
+  EXPECT_TRUE(
+      OutputLines(two_text.Out).back().starts_with("search stopped at --max-models 2: 2 models, "));
+
+  WriteFile(scratch.File("endless.toml"), kEndless);
+  const ProgramRun timed = RunBatch("search endless.toml --json --max-seconds 0.3", scratch);
+  EXPECT_EQ(timed.Status, 0) << timed.Err;
+  EXPECT_EQ(timed.Err, "");  // no progress line: standard error is not a terminal
+  const json stopped = json::parse(timed.Out)["summary"];
+  EXPECT_EQ(stopped["models"], 0);
+  EXPECT_EQ(stopped["complete"], false);
+  EXPECT_GE(stopped["seconds"].get<double>(), 0.3);
+  const ProgramRun timed_text = RunBatch("search endless.toml --max-seconds 0.3", scratch);
+  EXPECT_TRUE(OutputLines(timed_text.Out)
+                  .back()
+                  .starts_with("search stopped at --max-seconds 0.3: 0 models, "));
+}
+
+TEST(BatchSearch, OnATerminalAProgressLineIsShownAndClearedAtTheEnd) {
+  TempDir scratch;
+  WriteFile(scratch.File("endless.toml"), kEndless);
+  const std::string file = scratch.File("endless.toml");
+  const std::string out = scratch.File("out.txt");
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Standard error stays on the terminal; standard output goes to a file.
+    std::FILE* output = std::freopen(out.c_str(), "w", stdout);
+    if (output == nullptr) {
+      _exit(126);
+    }
+    execl(TAVRION_BATCH, TAVRION_BATCH, "search", file.c_str(), "--max-seconds", "1.5",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string shown;
+  std::array<char, 4096> buffer{};
+  for (ssize_t got; (got = read(terminal, buffer.data(), buffer.size())) > 0;) {
+    shown.append(buffer.data(), static_cast<size_t>(got));
+  }
+  close(terminal);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(std::regex_search(
+      shown, std::regex("^\rsearch: [0-9]+ of 20 open entries decided, 0 models so far, [0-9]+ "
+                        "matrices examined, [0-9]+\\.[0-9]{3} s\x1b\\[K")))
+      << shown;
+  EXPECT_TRUE(shown.ends_with("\r\x1b[K")) << shown;
+  EXPECT_TRUE(OutputLines(ReadFile(out)).back().starts_with("search stopped at --max-seconds 1.5"));
+}
+
+TEST(BatchSearch, BadInputIsToldAsCheckTellsItWithExitStatusTwo) {
+  const std::string start = "values = 3\ndesignated = [2]\n[connectives]\n";
+  const std::string negation = start + "\"~\" = [\"?\", 1, 0]\n";
+  // Ten values and seven variables: 10^7 rows.
+  const std::string wide = "values = 10\ndesignated = [9]\n[connectives]\n\"&\" = [" + [] {
+    std::string rows;
+    for (int x = 0; x < 10; ++x) {
+      rows += x == 0 ? "[" : ", [";
+      for (int y = 0; y < 10; ++y) {
+        rows += (y == 0 ? "" : ", ") + std::to_string(std::min(x, y));
+      }
+      rows += "]";
+    }
+    return rows;
+  }() + "]\n[[formula]]\ntext = \"A&B&C&D&E&F&G\"\nrequire = \"fail\"\n";
+  struct Case {
+    std::string what;
+    std::string file;  // the contents of m.toml
+    std::string error;
+  };
+  const Case cases[] = {
+      {"TOML syntax", "values = 3 x\n",
+       "m.toml:1:12: Error while parsing key-value pair: expected a comment or whitespace, saw "
+       "'x'"},
+      {"an open entry misspelt", start + "\"~\" = [2, \"x\", 0]\n",
+       "m.toml:4:11: an open entry is written \"?\""},
+      {"an empty list", start + "\"~\" = [2, [], 0]\n",
+       "m.toml:4:11: an open entry needs at least one value"},
+      {"a value twice", start + "\"~\" = [2, [1, 1], 0]\n", "m.toml:4:15: value 1 is listed twice"},
+      {"a listed value outside", start + "\"~\" = [2, [0, 3], 0]\n",
+       "m.toml:4:15: entry 3 is not a truth value (0 to 2)"},
+      {"an unknown demand", negation + "[[formula]]\ntext = \"~A\"\nrequire = \"maybe\"\n",
+       R"(m.toml:7:11: 'require' must be "hold" or "fail")"},
+      {"an unknown modus ponens demand", "values = 3\ndesignated = [2]\nmodus_ponens = 1\n",
+       R"(m.toml:3:16: 'modus_ponens' must be "require" or "ignore")"},
+      {"a formula's syntax", negation + "[[formula]]\ntext = \"~(A\"\n",
+       "m.toml:6:10: unmatched '('"},
+      {"no table", negation + "[[formula]]\ntext = \"~A->A\"\n",
+       "m.toml:6:11: no table for '->' in [connectives]"},
+      {"too large to search", wide,
+       "m.toml:6:8: the formulas with a 'require' up to this one are too large to search: their "
+       "truth tables come to 70000000 rows times (connectives + 1), more than the limit of "
+       "16777216"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir scratch;
+    WriteFile(scratch.File("m.toml"), c.file);
+    const ProgramRun run = RunBatch("search m.toml", scratch);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Err, c.error + "\n");
+    EXPECT_EQ(run.Out, "");
+  }
+
+  TempDir scratch;
+  const struct {
+    std::string arguments;
+    std::string error;
+  } usage[] = {
+      {"search missing.toml", "missing.toml: cannot open: No such file or directory\n"},
+      {"search", "tavrion-batch: MATRIX is required\n"},
+      {"search a.toml --max-models 0",
+       "tavrion-batch: --max-models: '0' is not a number of models from 1 to "
+       "999999999999999999\n"},
+      {"search a.toml --max-seconds nan",
+       "tavrion-batch: --max-seconds: 'nan' is not a number of seconds above 0\n"},
+      {"search a.toml --max-seconds", "tavrion-batch: --max-seconds: 1 required S missing\n"},
+  };
+  for (const auto& c : usage) {
+    SCOPED_TRACE(c.arguments);
+    const ProgramRun run = RunBatch(c.arguments, scratch);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Err, c.error);
+    EXPECT_EQ(run.Out, "");
+  }
+}
+
+TEST(BatchSearch, AnOutputThatCannotBeWrittenHasExitStatusOne) {
+  TempDir scratch;
+  for (const std::string_view options : {"", " --json"}) {
+    SCOPED_TRACE(options);
+    const ProgramRun run =
+        RunBatch("search " + Example("independence2-step0.toml") + std::string(options), scratch,
+                 "/dev/full");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "tavrion-batch: cannot write the output: No space left on device\n");
+  }
+}
+
+}  // namespace
+}  // namespace tavrion
