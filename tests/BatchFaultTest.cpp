@@ -472,7 +472,9 @@ TEST(BatchFaults, MessagesNameTheDirectoryAsGivenAndWhatIsWrongWithIt) {
     std::filesystem::create_directory_symlink(scratch.File("missing"), scratch.File("dangling"));
     std::filesystem::create_directories(scratch.File("reports/qx_log1.txt"));  // cannot be replaced
     std::string message = "tavrion-batch: " + std::string(c.message) + "\n";
-    for (size_t at; (at = message.find("S/")) != std::string::npos;) {
+    // The scratch directory's own name may hold "S/": search on past each replacement.
+    for (size_t at = 0; (at = message.find("S/", at)) != std::string::npos;
+         at += scratch.String().size()) {
       message.replace(at, 1, scratch.String());
     }
 
