@@ -7,13 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
-#include <memory>
 #include <vector>
 
 #include "BenchSupport.h"
 #include "ClauseList.h"
+#include "TwoLiteralClauses.h"
 
 namespace tavrion::bench {
 namespace {
@@ -22,56 +21,21 @@ constexpr std::size_t kSaturatedSets = std::size_t{12} * 11 * 10 * 9;
 constexpr int kRefutedSets = 216;
 constexpr std::size_t kBatch = 256;
 
-using Signs = std::array<int, 3>;
-using Choice = std::array<Signs, 4>;
-
-// The signs of A, B and C of the twelve two-literal clauses, in the experiment's order.
-std::vector<Signs> Triples() {
-  std::vector<Signs> triples;
-  for (int a = -1; a <= 1; ++a) {
-    for (int b = -1; b <= 1; ++b) {
-      for (int c = -1; c <= 1; ++c) {
-        if (a * a + b * b + c * c == 2) {
-          triples.push_back({a, b, c});
-        }
-      }
-    }
-  }
-  return triples;
-}
-
-// Adds the clauses of a choice in order, as the experiment does; false when Add refuses one.
-bool Fill(MyClauseList& set, const Choice& choice) {
-  for (const Signs& s : choice) {
-    if (set.Add(std::make_unique<MyClause>(s[0], s[1], s[2], 0)) != kAccepted) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // Every choice whose four clauses Add accepts, in the enumeration's order.
-std::vector<Choice> SaturatedChoices() {
-  const std::vector<Signs> triples = Triples();
-  std::vector<Choice> choices;
-  for (const Signs& t1 : triples) {
-    for (const Signs& t2 : triples) {
-      for (const Signs& t3 : triples) {
-        for (const Signs& t4 : triples) {
-          const Choice choice = {t1, t2, t3, t4};
-          MyClauseList set;
-          if (Fill(set, choice)) {
-            choices.push_back(choice);
-          }
-        }
-      }
+std::vector<TripleChoice> SaturatedChoices() {
+  std::vector<TripleChoice> choices;
+  TripleChoice choice{};
+  do {
+    MyClauseList set;
+    if (AddChoice(set, choice)) {
+      choices.push_back(choice);
     }
-  }
+  } while (NextChoice(choice));
   return choices;
 }
 
 void BM_ResolveEnumeration(benchmark::State& state) {
-  const std::vector<Choice> choices = SaturatedChoices();
+  const std::vector<TripleChoice> choices = SaturatedChoices();
   int refuted = 0;
   for (auto _ : state) {
     refuted = 0;
@@ -80,7 +44,7 @@ void BM_ResolveEnumeration(benchmark::State& state) {
       const std::size_t last = std::min(first + kBatch, choices.size());
       std::vector<MyClauseList> sets(last - first);
       for (std::size_t k = first; k < last; ++k) {
-        Fill(sets[k - first], choices[k]);
+        AddChoice(sets[k - first], choices[k]);
       }
       state.ResumeTiming();
       for (MyClauseList& set : sets) {

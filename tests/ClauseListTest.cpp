@@ -82,8 +82,8 @@ TEST(SortedLists, MergeSortedUnitesAscendingAndDropsTheExcludedValue) {
 // The clauses of a set, as the report writes them.
 std::vector<std::string> Texts(const MyClauseList& set) {
   std::vector<std::string> texts;
-  for (const auto& clause : set.Clauses()) {
-    texts.push_back(ClauseText(*clause));
+  for (const MyClause& clause : set.Clauses()) {
+    texts.push_back(ClauseText(clause));
   }
   return texts;
 }
@@ -92,7 +92,7 @@ std::vector<std::string> Texts(const MyClauseList& set) {
 Ints AddAll(MyClauseList& set, const std::vector<std::string>& clauses) {
   Ints results;
   for (const std::string& clause : clauses) {
-    results.push_back(set.Add(ParseClause(clause)));
+    results.push_back(static_cast<int>(set.Add(ParseClause(clause))));
   }
   return results;
 }

@@ -1,0 +1,118 @@
+// The memory of one clause set: its clauses side by side, each clause's origin and masks in
+// arrays beside them. Room for the first sixteen is part of the store itself, so a small set is
+// made, filled and destroyed without a call to the heap; a seventeenth clause moves all of them
+// into heap arrays, which then grow as vectors do.
+//
+//   tavrion::ClauseStore store;
+//   store.Append(tavrion::ClauseOrigin{}, tavrion::MyClause(1, -2, 0, 0));
+//   store.Clauses()[0];  // ~2 v 1
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "Clause.h"
+
+namespace tavrion {
+
+// Where a clause of a set came from: the positions in the set of the two clauses it was resolved
+// from, the earlier first, or -1 and -1 for a clause given to Add.
+struct ClauseOrigin {
+  int Left = -1;
+  int Right = -1;
+
+  bool IsResolvent() const { return Left >= 0; }
+};
+
+// A clause's two masks (MyClause::Masks) in one word, the negated literals' in the high half:
+// two clauses of small sets are equal exactly when their words are.
+inline uint64_t MaskWord(MyClause::Bits bits) {
+  return (uint64_t{bits.Negatives} << 32) | bits.Positives;
+}
+inline uint32_t NegativeMask(uint64_t word) {
+  return static_cast<uint32_t>(word >> 32);
+}
+inline uint32_t PositiveMask(uint64_t word) {
+  return static_cast<uint32_t>(word);
+}
+
+class ClauseStore {
+ public:
+  ClauseStore() = default;
+  ClauseStore(ClauseStore&& other) noexcept;
+  ClauseStore& operator=(ClauseStore&& other) noexcept;
+  ClauseStore(const ClauseStore&) = delete;
+  ClauseStore& operator=(const ClauseStore&) = delete;
+  ~ClauseStore() { DestroyInline(); }
+
+  size_t Size() const { return size_; }
+  std::span<const MyClause> Clauses() const {
+    return {spilled_ ? heap_clauses_.data() : inline_.Items.data(), size_};
+  }
+  std::span<const ClauseOrigin> Origins() const {
+    return {spilled_ ? heap_origins_.data() : inline_origins_.data(), size_};
+  }
+  // The mask word (MaskWord) of each clause.
+  std::span<const uint64_t> Masks() const {
+    return {spilled_ ? heap_masks_.data() : inline_masks_.data(), size_};
+  }
+  const MyClause& operator[](size_t position) const { return Clauses()[position]; }
+  uint64_t Mask(size_t position) const { return Masks()[position]; }
+
+  // Builds a clause at the end from `args` (MyClause's constructor arguments, or a clause to
+  // move) and records its origin beside it.
+  template <typename... Args>
+  const MyClause& Append(ClauseOrigin origin, Args&&... args) {
+    if (!spilled_ && size_ == kInline) {
+      Spill();
+    }
+    const MyClause* placed = nullptr;
+    if (spilled_) {
+      placed = &heap_clauses_.emplace_back(std::forward<Args>(args)...);
+      heap_origins_.push_back(origin);
+      heap_masks_.push_back(MaskWord(placed->Masks()));
+    } else {
+      placed = std::construct_at(&inline_.Items[size_], std::forward<Args>(args)...);
+      inline_origins_[size_] = origin;
+      inline_masks_[size_] = MaskWord(placed->Masks());
+    }
+    ++size_;
+    return *placed;
+  }
+
+ private:
+  static constexpr size_t kInline = 16;
+
+  // Moves the inline clauses into the heap arrays, which take every later clause.
+  void Spill();
+  // Takes the clauses of `other` into this store, which is empty, and leaves `other` empty.
+  void TakeFrom(ClauseStore& other) noexcept;
+  void DestroyInline();
+
+  // The inline clauses are built and destroyed one by one, as they come and go.
+  union InlineClauses {
+    InlineClauses() {}   // NOLINT(modernize-use-equals-default): builds no clause
+    ~InlineClauses() {}  // NOLINT(modernize-use-equals-default): the store destroys them
+    InlineClauses(const InlineClauses&) = delete;
+    InlineClauses& operator=(const InlineClauses&) = delete;
+    InlineClauses(InlineClauses&&) = delete;
+    InlineClauses& operator=(InlineClauses&&) = delete;
+    std::array<MyClause, kInline> Items;
+  };
+
+  size_t size_ = 0;
+  bool spilled_ = false;  // whether the clauses are in the heap arrays
+  InlineClauses inline_;
+  std::array<ClauseOrigin, kInline> inline_origins_;
+  std::array<uint64_t, kInline> inline_masks_;  // only the first size_ are ever read
+  std::vector<MyClause> heap_clauses_;
+  std::vector<ClauseOrigin> heap_origins_;
+  std::vector<uint64_t> heap_masks_;
+};
+
+}  // namespace tavrion
