@@ -16,8 +16,10 @@
 // same resolvents in the same order.
 //
 // Beside its clauses the set keeps the masks of each clause's lists in one word, in an array of
-// their own: the clash test of a pair reads two words, and the duplicate test compares a word
-// per clause, and the lists only where the words agree, while the set is small. From kIndexedFrom
+// their own (ClauseStore): the clash test of a pair reads two words. The duplicate test first
+// asks a 64-bit filter with one bit set for the word of every clause in the set, so that most
+// new clauses are known to be new at once; otherwise it compares a word per clause, and the
+// lists only where the words agree, while the set is small. From kIndexedFrom
 // clauses on, the set keeps every clause in a hash index of its literals and compares a new clause
 // only with those of the same hash, so that adding to a set of many thousand clauses does not grow
 // with its size; the complementary unit of a new unit clause is then looked up the same way, as the
@@ -25,7 +27,7 @@
 // are the set's clauses and their order.
 #include "ClauseList.h"
 
-#include <algorithm>
+#include <bit>
 #include <cassert>
 
 namespace tavrion {
@@ -40,24 +42,22 @@ bool HasOneBit(uint32_t bits) {
   return bits != 0 && (bits & (bits - 1)) == 0;
 }
 
-// Hashes for the index. Equal clauses are either both of small sets or both not, so hashing the
-// two kinds differently keeps equal clauses at equal hashes.
+// Hashes for the filter and the index. Equal clauses are either both of small sets or both not,
+// so hashing the two kinds differently keeps equal clauses at equal hashes.
 constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15;
 
-uint32_t Finish(uint64_t h) {
-  h ^= h >> 31;
-  h *= 0xBF58476D1CE4E5B9;
-  h ^= h >> 29;
-  return static_cast<uint32_t>(h ^ (h >> 32));
+uint32_t HashWord(uint64_t word) {
+  return static_cast<uint32_t>((word * kMultiplier) >> 32);
 }
 
-uint32_t HashSmallSets(uint64_t key) {
-  return static_cast<uint32_t>((key * kMultiplier) >> 32);
+// The filter bit of a mask word: one of 64, chosen by the top bits of the word's hash.
+uint64_t FilterBit(uint64_t word) {
+  return uint64_t{1} << ((word * kMultiplier) >> 58);
 }
 
 uint32_t HashOf(const MyClause& clause) {
   if (clause.IsSmallSet()) {
-    return HashSmallSets(MaskWord(clause.Masks()));
+    return HashWord(MaskWord(clause.Masks()));
   }
   const LiteralList& negatives = clause.Negatives();
   uint64_t h = negatives.Count();  // sets the negated literals apart from the unnegated
@@ -67,7 +67,9 @@ uint32_t HashOf(const MyClause& clause) {
   for (const int variable : clause.Positives()) {
     h = (h ^ static_cast<uint32_t>(variable)) * kMultiplier;
   }
-  return Finish(h);
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9;
+  return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
 }  // namespace
@@ -75,27 +77,39 @@ uint32_t HashOf(const MyClause& clause) {
 MyClauseList::MyClauseList(MyClauseList&& other) noexcept
     : store_(std::move(other.store_)),
       large_clauses_(other.large_clauses_),
+      filter_(other.filter_),
       negative_units_(std::move(other.negative_units_)),
       positive_units_(std::move(other.positive_units_)),
       index_(std::move(other.index_)) {
   other.large_clauses_ = 0;
+  other.filter_ = 0;
 }
 
 MyClauseList& MyClauseList::operator=(MyClauseList&& other) noexcept {
   if (this != &other) {
     store_ = std::move(other.store_);
     large_clauses_ = other.large_clauses_;
+    filter_ = other.filter_;
     negative_units_ = std::move(other.negative_units_);
     positive_units_ = std::move(other.positive_units_);
     index_ = std::move(other.index_);
     other.large_clauses_ = 0;
+    other.filter_ = 0;
   }
   return *this;
 }
 
 AddResult MyClauseList::Add(MyClause clause) {
+  if (clause.IsSmallSet()) {
+    const uint64_t word = MaskWord(clause.Masks());
+    if (ContainsSmallSets(word)) {
+      return AddResult::kDuplicate;  // `clause` is destroyed here
+    }
+    store_.Append(ClauseOrigin{}, std::move(clause));
+    return AcceptSmallSets(word);
+  }
   if (Contains(clause)) {
-    return AddResult::kDuplicate;  // `clause` is destroyed here
+    return AddResult::kDuplicate;
   }
   return Accept(store_.Append(ClauseOrigin{}, std::move(clause)));
 }
@@ -106,14 +120,13 @@ AddResult MyClauseList::Add(std::unique_ptr<MyClause> clause) {
 }
 
 bool MyClauseList::Contains(const MyClause& clause) const {
-  if (clause.IsSmallSet()) {
-    return ContainsSmallSets(MaskWord(clause.Masks()));
-  }
-  return ContainsLists(clause);
-}
-
-bool MyClauseList::ContainsLists(const MyClause& clause) const {
   const uint64_t word = MaskWord(clause.Masks());
+  if ((filter_ & FilterBit(word)) == 0) {
+    return false;  // no clause in the set has these masks
+  }
+  if (clause.IsSmallSet()) {
+    return ContainsSmallSets(word);
+  }
   const auto same = [&](size_t k) { return store_.Mask(k) == word && store_[k].Equals(clause); };
   if (!index_.Empty()) {
     return index_.Any(HashOf(clause), same);
@@ -129,15 +142,24 @@ bool MyClauseList::ContainsLists(const MyClause& clause) const {
 // A clause whose lists equal two small sets holds small sets itself, and two clauses of small
 // sets are equal exactly when their mask words are.
 bool MyClauseList::ContainsSmallSets(uint64_t word) const {
-  const std::span<const uint64_t> masks = store_.Masks();
-  const auto same = [&](size_t k) {
-    return masks[k] == word && (large_clauses_ == 0 || store_[k].IsSmallSet());
-  };
-  if (!index_.Empty()) {
-    return index_.Any(HashSmallSets(word), same);
+  if ((filter_ & FilterBit(word)) == 0) {
+    return false;
   }
-  for (size_t k = 0; k < masks.size(); ++k) {
-    if (same(k)) {
+  if (!index_.Empty()) {
+    return index_.Any(HashWord(word),
+                      [&](size_t k) { return store_.Mask(k) == word && store_[k].IsSmallSet(); });
+  }
+  const std::span<const uint64_t> words = store_.Masks();
+  if (large_clauses_ == 0) {
+    for (const uint64_t present : words) {
+      if (present == word) {
+        return true;
+      }
+    }
+    return false;
+  }
+  for (size_t k = 0; k < words.size(); ++k) {
+    if (words[k] == word && store_[k].IsSmallSet()) {
       return true;
     }
   }
@@ -145,19 +167,51 @@ bool MyClauseList::ContainsSmallSets(uint64_t word) const {
 }
 
 // A unit index holds a variable exactly when the set holds that variable's unit clause, so a
-// large set looks the unit clause up in its index instead of searching along the unit index.
+// large set looks the unit clause up in its index instead of searching along the unit index, and
+// a unit whose mask word is not in the filter is not there at all.
 bool MyClauseList::ContainsUnit(bool negative, int variable) const {
+  LiteralList literal;
+  literal.Append(variable);
+  if (literal.IsSmallSet()) {
+    const uint64_t word = negative ? uint64_t{literal.Bits()} << 32 : literal.Bits();
+    if ((filter_ & FilterBit(word)) == 0) {
+      return false;
+    }
+  }
   if (index_.Empty()) {
     return (negative ? negative_units_ : positive_units_).IndexOf(variable) >= 0;
   }
-  LiteralList literal;
-  literal.Append(variable);
   LiteralList none;
   return negative ? Contains(MyClause(std::move(literal), std::move(none)))
                   : Contains(MyClause(std::move(none), std::move(literal)));
 }
 
+AddResult MyClauseList::AcceptSmallSets(uint64_t word) {
+  filter_ |= FilterBit(word);
+  if (store_.Size() >= kIndexedFrom) {
+    IndexLast();
+  }
+  const uint32_t negatives = NegativeMask(word);
+  const uint32_t positives = PositiveMask(word);
+  if (negatives == 0) {
+    if (positives == 0) {
+      return AddResult::kContradiction;  // the empty clause
+    }
+    if (HasOneBit(positives)) {
+      const int variable = std::countr_zero(positives);
+      positive_units_.Append(variable);
+      return ContainsUnit(true, variable) ? AddResult::kContradiction : AddResult::kAccepted;
+    }
+  } else if (positives == 0 && HasOneBit(negatives)) {
+    const int variable = std::countr_zero(negatives);
+    negative_units_.Append(variable);
+    return ContainsUnit(false, variable) ? AddResult::kContradiction : AddResult::kAccepted;
+  }
+  return AddResult::kAccepted;
+}
+
 AddResult MyClauseList::Accept(const MyClause& added) {
+  filter_ |= FilterBit(store_.Mask(store_.Size() - 1));
   if (!added.IsSmallSet()) {
     ++large_clauses_;
   }
@@ -197,44 +251,73 @@ void MyClauseList::IndexLast() {
 }
 
 bool MyClauseList::Resolve() {
+  // A resolvent of two clauses of small sets is of small sets again, so a set that holds only
+  // such clauses keeps doing so.
+  return large_clauses_ == 0 ? ResolveSmallSets() : ResolveMixed();
+}
+
+// Saturation on the mask words alone: for clauses of small sets the clashing variables are where
+// the negated bits of one meet the unnegated bits of the other, and the resolvent is the union
+// of the two words without the clashing variable's bits.
+bool MyClauseList::ResolveSmallSets() {
   for (size_t i = 1; i < store_.Size(); ++i) {
-    const uint64_t* masks = store_.Masks().data();  // read anew after each clause appended
-    const uint64_t q = masks[i];
+    const uint64_t* words = store_.Masks().data();  // read anew after each clause appended
+    const uint64_t q = words[i];
+    for (size_t j = 0; j < i; ++j) {
+      const uint64_t p = words[j];
+      const uint32_t clashes =
+          (NegativeMask(q) & PositiveMask(p)) | (NegativeMask(p) & PositiveMask(q));
+      if (!HasOneBit(clashes)) {
+        continue;  // no variable to resolve upon, or more than one: nothing new
+      }
+      const uint64_t resolvent = (p | q) & ~((uint64_t{clashes} << 32) | clashes);
+      if (ContainsSmallSets(resolvent)) {
+        continue;  // Add would refuse it
+      }
+      store_.Append(Origin(j, i), MyClause::Bits{NegativeMask(resolvent), PositiveMask(resolvent)});
+      if (AcceptSmallSets(resolvent) == AddResult::kContradiction) {
+        return true;
+      }
+      words = store_.Masks().data();
+    }
+  }
+  return false;
+}
+
+// Saturation of a set that holds clauses of both kinds: pairs of small sets as above, any other
+// pair through its lists unless its mask words already rule a clash out.
+bool MyClauseList::ResolveMixed() {
+  for (size_t i = 1; i < store_.Size(); ++i) {
+    const uint64_t q = store_.Mask(i);
     const bool q_small = store_[i].IsSmallSet();
     for (size_t j = 0; j < i; ++j) {
-      const uint64_t p = masks[j];
+      const uint64_t p = store_.Mask(j);
       const uint32_t clashes =
           (NegativeMask(q) & PositiveMask(p)) | (NegativeMask(p) & PositiveMask(q));
       if (clashes == 0) {
         continue;  // no variable negated in one and unnegated in the other: nothing to resolve
       }
       AddResult result = AddResult::kDuplicate;
-      if (large_clauses_ == 0 || (q_small && store_[j].IsSmallSet())) {
-        // The clashing variables must be exactly one; most pairs fail here.
+      if (q_small && store_[j].IsSmallSet()) {
         if (!HasOneBit(clashes)) {
           continue;
         }
-        result = AddSmallSetResolvent(j, i, p, q, clashes);
+        const uint64_t resolvent = (p | q) & ~((uint64_t{clashes} << 32) | clashes);
+        if (ContainsSmallSets(resolvent)) {
+          continue;
+        }
+        store_.Append(Origin(j, i),
+                      MyClause::Bits{NegativeMask(resolvent), PositiveMask(resolvent)});
+        result = AcceptSmallSets(resolvent);
       } else {
         result = ResolveLists(j, i);
       }
       if (result == AddResult::kContradiction) {
         return true;
       }
-      masks = store_.Masks().data();
     }
   }
   return false;
-}
-
-AddResult MyClauseList::AddSmallSetResolvent(size_t j, size_t i, uint64_t p, uint64_t q,
-                                             uint32_t clash) {
-  const MyClause::Bits resolvent = {(NegativeMask(p) | NegativeMask(q)) & ~clash,
-                                    (PositiveMask(p) | PositiveMask(q)) & ~clash};
-  if (ContainsSmallSets(MaskWord(resolvent))) {
-    return AddResult::kDuplicate;  // Add would refuse it
-  }
-  return Accept(store_.Append(Origin(j, i), resolvent));
 }
 
 AddResult MyClauseList::ResolveLists(size_t j, size_t i) {

@@ -66,8 +66,6 @@ class MyClauseList {
 
   // Whether a clause equal to `clause` is in the set.
   bool Contains(const MyClause& clause) const;
-  // The same for a clause that is not of small sets.
-  bool ContainsLists(const MyClause& clause) const;
   // Whether a clause of small sets with this mask word (see MaskWord) is in the set.
   bool ContainsSmallSets(uint64_t masks) const;
   // Whether the unit clause of `variable`, negated when `negative`, is in the set.
@@ -75,19 +73,21 @@ class MyClauseList {
   // Takes in the clause just appended to the store, known to be new: indexes it and updates the
   // unit indexes.
   AddResult Accept(const MyClause& added);
+  // The same for a clause of small sets, known by its mask word.
+  AddResult AcceptSmallSets(uint64_t word);
   // Puts the last clause into the index of clauses, or all of them when the set has just grown
   // to kIndexedFrom clauses.
   void IndexLast();
-  // Adds the resolvent of clauses j and i (j < i), whose mask words are `p` and `q`, both of
-  // small sets and clashing in the one variable whose bit `clash` holds, unless it is there
-  // already (kDuplicate).
-  AddResult AddSmallSetResolvent(size_t j, size_t i, uint64_t p, uint64_t q, uint32_t clash);
+  // Saturation of a set whose clauses are all of small sets, and of any other set.
+  bool ResolveSmallSets();
+  bool ResolveMixed();
   // Resolves clauses j and i (j < i) on their lists: the result of adding the resolvent, or
   // kDuplicate when they clash in no variable or in several.
   AddResult ResolveLists(size_t j, size_t i);
 
   ClauseStore store_;         // the clauses in order, with their origins and mask words
   size_t large_clauses_ = 0;  // how many clauses are not of small sets
+  uint64_t filter_ = 0;       // the filter bit of every clause's mask word
   LiteralList negative_units_;
   LiteralList positive_units_;
   ClauseIndex index_;  // filled once the set holds kIndexedFrom clauses

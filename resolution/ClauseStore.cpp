@@ -29,8 +29,8 @@ void ClauseStore::TakeFrom(ClauseStore& other) noexcept {
   if (!other.spilled_) {
     for (size_t k = 0; k < other.size_; ++k) {
       std::construct_at(&inline_.Items[k], std::move(other.inline_.Items[k]));
+      std::construct_at(&inline_origins_.Items[k], other.inline_origins_.Items[k]);
     }
-    std::copy_n(other.inline_origins_.begin(), other.size_, inline_origins_.begin());
     std::copy_n(other.inline_masks_.begin(), other.size_, inline_masks_.begin());
   }
   size_ = other.size_;
@@ -43,6 +43,17 @@ void ClauseStore::TakeFrom(ClauseStore& other) noexcept {
   other.heap_masks_.clear();
 }
 
+const MyClause& ClauseStore::AppendToHeap(ClauseOrigin origin, MyClause clause) {
+  if (!spilled_) {
+    Spill();
+  }
+  const MyClause& placed = heap_clauses_.emplace_back(std::move(clause));
+  heap_origins_.push_back(origin);
+  heap_masks_.push_back(MaskWord(placed.Masks()));
+  ++size_;
+  return placed;
+}
+
 void ClauseStore::Spill() {
   const size_t capacity = 2 * kInline;
   heap_clauses_.reserve(capacity);
@@ -50,7 +61,7 @@ void ClauseStore::Spill() {
   heap_masks_.reserve(capacity);
   std::move(inline_.Items.begin(), inline_.Items.begin() + static_cast<std::ptrdiff_t>(size_),
             std::back_inserter(heap_clauses_));
-  heap_origins_.assign(inline_origins_.begin(), inline_origins_.begin() + size_);
+  heap_origins_.assign(inline_origins_.Items.begin(), inline_origins_.Items.begin() + size_);
   heap_masks_.assign(inline_masks_.begin(), inline_masks_.begin() + size_);
   DestroyInline();
   spilled_ = true;

@@ -55,7 +55,7 @@ class ClauseStore {
     return {spilled_ ? heap_clauses_.data() : inline_.Items.data(), size_};
   }
   std::span<const ClauseOrigin> Origins() const {
-    return {spilled_ ? heap_origins_.data() : inline_origins_.data(), size_};
+    return {spilled_ ? heap_origins_.data() : inline_origins_.Items.data(), size_};
   }
   // The mask word (MaskWord) of each clause.
   std::span<const uint64_t> Masks() const {
@@ -68,19 +68,12 @@ class ClauseStore {
   // move) and records its origin beside it.
   template <typename... Args>
   const MyClause& Append(ClauseOrigin origin, Args&&... args) {
-    if (!spilled_ && size_ == kInline) {
-      Spill();
+    if (spilled_ || size_ == kInline) {
+      return AppendToHeap(origin, MyClause(std::forward<Args>(args)...));
     }
-    const MyClause* placed = nullptr;
-    if (spilled_) {
-      placed = &heap_clauses_.emplace_back(std::forward<Args>(args)...);
-      heap_origins_.push_back(origin);
-      heap_masks_.push_back(MaskWord(placed->Masks()));
-    } else {
-      placed = std::construct_at(&inline_.Items[size_], std::forward<Args>(args)...);
-      inline_origins_[size_] = origin;
-      inline_masks_[size_] = MaskWord(placed->Masks());
-    }
+    const MyClause* placed = std::construct_at(&inline_.Items[size_], std::forward<Args>(args)...);
+    std::construct_at(&inline_origins_.Items[size_], origin);
+    inline_masks_[size_] = MaskWord(placed->Masks());
     ++size_;
     return *placed;
   }
@@ -88,27 +81,31 @@ class ClauseStore {
  private:
   static constexpr size_t kInline = 16;
 
+  // Appends to the heap arrays, moving the inline clauses there first when they are full.
+  const MyClause& AppendToHeap(ClauseOrigin origin, MyClause clause);
   // Moves the inline clauses into the heap arrays, which take every later clause.
   void Spill();
   // Takes the clauses of `other` into this store, which is empty, and leaves `other` empty.
   void TakeFrom(ClauseStore& other) noexcept;
   void DestroyInline();
 
-  // The inline clauses are built and destroyed one by one, as they come and go.
-  union InlineClauses {
-    InlineClauses() {}   // NOLINT(modernize-use-equals-default): builds no clause
-    ~InlineClauses() {}  // NOLINT(modernize-use-equals-default): the store destroys them
-    InlineClauses(const InlineClauses&) = delete;
-    InlineClauses& operator=(const InlineClauses&) = delete;
-    InlineClauses(InlineClauses&&) = delete;
-    InlineClauses& operator=(InlineClauses&&) = delete;
-    std::array<MyClause, kInline> Items;
+  // Inline room for clauses and their origins, built one by one as they come (a clause is
+  // destroyed by the store; an origin needs no destruction). A union leaves it unbuilt.
+  template <typename T>
+  union InlineRoom {
+    InlineRoom() {}   // NOLINT(modernize-use-equals-default): builds nothing
+    ~InlineRoom() {}  // NOLINT(modernize-use-equals-default): the store destroys what it built
+    InlineRoom(const InlineRoom&) = delete;
+    InlineRoom& operator=(const InlineRoom&) = delete;
+    InlineRoom(InlineRoom&&) = delete;
+    InlineRoom& operator=(InlineRoom&&) = delete;
+    std::array<T, kInline> Items;
   };
 
   size_t size_ = 0;
   bool spilled_ = false;  // whether the clauses are in the heap arrays
-  InlineClauses inline_;
-  std::array<ClauseOrigin, kInline> inline_origins_;
+  InlineRoom<MyClause> inline_;
+  InlineRoom<ClauseOrigin> inline_origins_;
   std::array<uint64_t, kInline> inline_masks_;  // only the first size_ are ever read
   std::vector<MyClause> heap_clauses_;
   std::vector<ClauseOrigin> heap_origins_;

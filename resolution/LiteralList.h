@@ -13,15 +13,51 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 
 namespace tavrion {
 
-// An ordered list of variable numbers. The first few items live inside the list itself, so a
-// clause of up to four negated and four unnegated literals needs no memory of its own; longer
-// lists keep their items on the heap.
+// An ordered list of variable numbers, in one of two forms. A list of distinct numbers from 0 to
+// 31 in ascending order (every list of the experiments' clauses) is held as its bit mask alone;
+// any other list holds its items, the first four inside the list itself and longer ones on the
+// heap.
 class LiteralList {
  public:
+  // Reads the items front to back, in either form.
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = int;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const int*;
+    using reference = int;
+
+    Iterator() = default;
+    int operator*() const { return item_ != nullptr ? *item_ : std::countr_zero(bits_); }
+    Iterator& operator++() {
+      if (item_ != nullptr) {
+        ++item_;
+      } else {
+        bits_ &= bits_ - 1;
+      }
+      return *this;
+    }
+    Iterator operator++(int) {
+      const Iterator old = *this;
+      ++*this;
+      return old;
+    }
+    bool operator==(const Iterator& other) const = default;
+
+   private:
+    friend class LiteralList;
+    Iterator(const int* item, uint32_t bits) : item_(item), bits_(bits) {}
+
+    const int* item_ = nullptr;  // the next item of a list of items
+    uint32_t bits_ = 0;          // the items still to come of a list of bits
+  };
+
   LiteralList() = default;
   LiteralList(const LiteralList& other);
   LiteralList& operator=(const LiteralList& other);
@@ -48,39 +84,30 @@ class LiteralList {
   static LiteralList FromBits(uint32_t bits) {
     LiteralList list;
     list.bits_ = bits;
-    uint32_t count = 0;
-    for (; bits != 0 && count < kInline; bits &= bits - 1) {
-      list.inline_[count++] = std::countr_zero(bits);
-    }
-    list.size_ = count;
-    if (bits != 0) {
-      list.AppendBits(bits);
+    for (; bits != 0; bits &= bits - 1) {
+      ++list.size_;
     }
     return list;
   }
 
   void Append(int value) {
-    const uint32_t bit = Bit(value);
-    if (value < 0 || value >= kBitCount || (bits_ & bit) != 0) {
-      size_ |= kNotSmallSet;
-    }
-    bits_ |= bit;
-    const uint32_t count = Size();
-    if (count < kInline) {
-      inline_[count] = value;
+    if (IsSmallSet() && value >= 0 && value < kBitCount && bits_ < Bit(value)) {
+      bits_ |= Bit(value);  // above every item so far: the list stays a small set
       ++size_;
     } else {
-      AppendToHeap(value);
+      AppendItem(value);
     }
   }
-  size_t Count() const { return Size(); }
-  bool Empty() const { return Size() == 0; }
-  int operator[](size_t index) const { return Data()[index]; }
-  const int* begin() const { return Data(); }
-  const int* end() const { return Data() + Size(); }
+  size_t Count() const { return size_ & ~kItems; }
+  bool Empty() const { return Count() == 0; }
+  int operator[](size_t index) const { return IsSmallSet() ? NthBit(bits_, index) : Data()[index]; }
+  Iterator begin() const { return IsSmallSet() ? Iterator(nullptr, bits_) : Iterator(Data(), 0); }
+  Iterator end() const {
+    return IsSmallSet() ? Iterator(nullptr, 0) : Iterator(Data() + Count(), 0);
+  }
   // Sorts ascending by integer value.
   void Sort() {
-    if (Size() > 1) {
+    if (!IsSmallSet() && Count() > 1) {
       SortItems();
     }
   }
@@ -90,55 +117,57 @@ class LiteralList {
   // same bits, so lists whose bits differ are not equal, and lists without a common bit have no
   // common item.
   uint32_t Bits() const { return bits_; }
-  // Whether the items are distinct numbers from 0 to 31. Such a list is a set that its bits
-  // describe whole: two of them are equal exactly when their bits are, and IntersectSorted and
-  // MergeSorted of two of them give the intersection and the union of their bits.
-  bool IsSmallSet() const { return (size_ & kNotSmallSet) == 0; }
+  // Whether the items are distinct numbers from 0 to 31 in ascending order. Such a list is a set
+  // that its bits describe whole: two of them are equal exactly when their bits are, and
+  // IntersectSorted and MergeSorted of two of them give the intersection and the union of their
+  // bits. A list of any other items is never equal to one of them.
+  bool IsSmallSet() const { return (size_ & kItems) == 0; }
 
-  // Item by item; a loop, since the lists are too short for memcmp to pay off.
   friend bool operator==(const LiteralList& x, const LiteralList& y) {
-    if (x.Size() != y.Size() || x.bits_ != y.bits_) {
+    if (x.size_ != y.size_ || x.bits_ != y.bits_) {
       return false;
     }
-    const int* xs = x.Data();
-    const int* ys = y.Data();
-    for (size_t i = 0; i < x.Size(); ++i) {
-      if (xs[i] != ys[i]) {
-        return false;
-      }
-    }
-    return true;
+    return x.IsSmallSet() || ItemsEqual(x, y);
   }
 
  private:
   static constexpr uint32_t kInline = 4;
   static constexpr int kBitCount = 32;
-  // The top bit of size_: set when the items are not a small set.
-  static constexpr uint32_t kNotSmallSet = uint32_t{1} << 31;
+  // The top bit of size_: set when the list holds its items, clear when its bits alone.
+  static constexpr uint32_t kItems = uint32_t{1} << 31;
+
   static uint32_t Bit(int value) {
     return uint32_t{1} << (static_cast<uint32_t>(value) % uint32_t{kBitCount});
+  }
+  // The number of the bit at position `index` among the set bits, counted from the lowest.
+  static int NthBit(uint32_t bits, size_t index) {
+    for (; index > 0; --index) {
+      bits &= bits - 1;
+    }
+    return std::countr_zero(bits);
   }
   // Room on the heap for `size` items: twice the inline room at least, then powers of two, so
   // that the size alone tells when the heap is full.
   static size_t HeapCapacity(size_t size);
-  void AppendToHeap(int value);
-  // Appends the numbers whose bits are set, ascending.
-  void AppendBits(uint32_t bits);
+  static bool ItemsEqual(const LiteralList& x, const LiteralList& y);
+  // Appends to a list of items, turning a small set into its items first.
+  void AppendItem(int value);
+  // Writes out the items of a small set; the list holds its items from then on.
+  void ToItems();
+  void SortItems();
   // Leaves the list empty, as a list whose items have moved away.
   void Clear() {
     size_ = 0;
     bits_ = 0;
   }
-  uint32_t Size() const { return size_ & ~kNotSmallSet; }
-  void SortItems();
-  const int* Data() const { return Size() <= kInline ? inline_.data() : heap_.get(); }
-  int* Data() { return Size() <= kInline ? inline_.data() : heap_.get(); }
+  const int* Data() const { return Count() <= kInline ? inline_.data() : heap_.get(); }
+  int* Data() { return Count() <= kInline ? inline_.data() : heap_.get(); }
 
   // 32 bytes in all, so that a clause of two lists fills one cache line.
-  uint32_t size_ = 0;  // the number of items, with kNotSmallSet
+  uint32_t size_ = 0;  // the number of items, with kItems
   uint32_t bits_ = 0;
-  std::array<int, kInline> inline_{};
-  std::unique_ptr<int[]> heap_;  // the items, once there are more than kInline
+  std::array<int, kInline> inline_{};  // the items of a short list of items
+  std::unique_ptr<int[]> heap_;        // the items of a longer one
 };
 
 // The values common to two ascending lists, ascending.

@@ -25,7 +25,7 @@ TEST(LiteralList, KeepsOrderAndFindsValuesPastItsInlineCapacity) {
     ASSERT_EQ(Values(list), appended) << "after " << appended.size() << " values";
   }
   EXPECT_EQ(list.IndexOf(30), 0);
-  EXPECT_EQ(list.IndexOf(12), 6);  // the first value past the inline ones
+  EXPECT_EQ(list.IndexOf(18), 4);  // the first value past the inline ones
   EXPECT_EQ(list.IndexOf(3), 9);
   EXPECT_EQ(list.IndexOf(4), -1);
 
