@@ -22,9 +22,9 @@ namespace tavrion {
 
 LiteralList::LiteralList(const LiteralList& other)
     : size_(other.size_), bits_(other.bits_), inline_(other.inline_) {
-  if (!other.IsSmallSet() && other.Count() > kInline) {
-    heap_ = std::make_unique_for_overwrite<int[]>(HeapCapacity(other.Count()));
-    std::copy_n(other.heap_.get(), other.Count(), heap_.get());
+  if (!other.IsSmallSet() && other.ItemCount() > kInline) {
+    heap_ = std::make_unique_for_overwrite<int[]>(HeapCapacity(other.ItemCount()));
+    std::copy_n(other.heap_.get(), other.ItemCount(), heap_.get());
   }
 }
 
@@ -40,7 +40,7 @@ size_t LiteralList::HeapCapacity(size_t size) {
 }
 
 bool LiteralList::ItemsEqual(const LiteralList& x, const LiteralList& y) {
-  return std::equal(x.Data(), x.Data() + x.Count(), y.Data());
+  return std::equal(x.Data(), x.Data() + x.ItemCount(), y.Data());
 }
 
 void LiteralList::ToItems() {
@@ -52,14 +52,14 @@ void LiteralList::ToItems() {
   for (uint32_t bits = bits_; bits != 0; bits &= bits - 1) {
     *item++ = std::countr_zero(bits);
   }
-  size_ |= kItems;
+  size_ = static_cast<uint32_t>(count) | kItems;
 }
 
 void LiteralList::AppendItem(int value) {
   if (IsSmallSet()) {
     ToItems();
   }
-  const size_t count = Count();
+  const size_t count = ItemCount();
   if (count == kInline || (count > kInline && count == HeapCapacity(count))) {
     auto grown = std::make_unique_for_overwrite<int[]>(HeapCapacity(count + 1));
     std::copy_n(Data(), count, grown.get());
@@ -72,7 +72,7 @@ void LiteralList::AppendItem(int value) {
 
 void LiteralList::SortItems() {
   int* items = Data();
-  const size_t count = Count();
+  const size_t count = ItemCount();
   // Resolvents arrive sorted from MergeSorted; only the check is left to do for them.
   if (!std::is_sorted(items, items + count)) {
     std::sort(items, items + count);
@@ -83,7 +83,7 @@ void LiteralList::SortItems() {
                      std::adjacent_find(items, items + count) == items + count;
   if (small) {
     heap_.reset();
-    size_ = static_cast<uint32_t>(count);
+    size_ = 0;
   }
 }
 
@@ -94,8 +94,8 @@ int LiteralList::IndexOf(int value) const {
     }
     return std::popcount(bits_ & (Bit(value) - 1));
   }
-  const int* found = std::find(Data(), Data() + Count(), value);
-  return found == Data() + Count() ? -1 : static_cast<int>(found - Data());
+  const int* found = std::find(Data(), Data() + ItemCount(), value);
+  return found == Data() + ItemCount() ? -1 : static_cast<int>(found - Data());
 }
 
 LiteralList IntersectSorted(const LiteralList& first, const LiteralList& second) {

@@ -84,26 +84,24 @@ class LiteralList {
   static LiteralList FromBits(uint32_t bits) {
     LiteralList list;
     list.bits_ = bits;
-    for (; bits != 0; bits &= bits - 1) {
-      ++list.size_;
-    }
     return list;
   }
 
   void Append(int value) {
     if (IsSmallSet() && value >= 0 && value < kBitCount && bits_ < Bit(value)) {
       bits_ |= Bit(value);  // above every item so far: the list stays a small set
-      ++size_;
     } else {
       AppendItem(value);
     }
   }
-  size_t Count() const { return size_ & ~kItems; }
-  bool Empty() const { return Count() == 0; }
+  size_t Count() const {
+    return IsSmallSet() ? static_cast<size_t>(std::popcount(bits_)) : size_ & ~kItems;
+  }
+  bool Empty() const { return IsSmallSet() ? bits_ == 0 : Count() == 0; }
   int operator[](size_t index) const { return IsSmallSet() ? NthBit(bits_, index) : Data()[index]; }
   Iterator begin() const { return IsSmallSet() ? Iterator(nullptr, bits_) : Iterator(Data(), 0); }
   Iterator end() const {
-    return IsSmallSet() ? Iterator(nullptr, 0) : Iterator(Data() + Count(), 0);
+    return IsSmallSet() ? Iterator(nullptr, 0) : Iterator(Data() + ItemCount(), 0);
   }
   // Sorts ascending by integer value.
   void Sort() {
@@ -135,6 +133,8 @@ class LiteralList {
   static constexpr int kBitCount = 32;
   // The top bit of size_: set when the list holds its items, clear when its bits alone.
   static constexpr uint32_t kItems = uint32_t{1} << 31;
+  // The number of items of a list of items.
+  size_t ItemCount() const { return size_ & ~kItems; }
 
   static uint32_t Bit(int value) {
     return uint32_t{1} << (static_cast<uint32_t>(value) % uint32_t{kBitCount});
@@ -160,11 +160,12 @@ class LiteralList {
     size_ = 0;
     bits_ = 0;
   }
-  const int* Data() const { return Count() <= kInline ? inline_.data() : heap_.get(); }
-  int* Data() { return Count() <= kInline ? inline_.data() : heap_.get(); }
+  // The items of a list of items.
+  const int* Data() const { return ItemCount() <= kInline ? inline_.data() : heap_.get(); }
+  int* Data() { return ItemCount() <= kInline ? inline_.data() : heap_.get(); }
 
   // 32 bytes in all, so that a clause of two lists fills one cache line.
-  uint32_t size_ = 0;  // the number of items, with kItems
+  uint32_t size_ = 0;  // for a list of items, the number of items with kItems; else 0
   uint32_t bits_ = 0;
   std::array<int, kInline> inline_{};  // the items of a short list of items
   std::unique_ptr<int[]> heap_;        // the items of a longer one
