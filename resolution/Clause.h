@@ -40,7 +40,8 @@ class MyClause {
   const LiteralList& Negatives() const { return negatives_; }
   const LiteralList& Positives() const { return positives_; }
   bool IsEmpty() const { return negatives_.Empty() && positives_.Empty(); }
-  // Whether both lists are small sets (see LiteralList::IsSmallSet).
+  // Whether both lists are small sets (see LiteralList::IsSmallSet); such a clause holds no
+  // memory beyond itself.
   bool IsSmallSet() const { return negatives_.IsSmallSet() && positives_.IsSmallSet(); }
   // The bits of both lists (see LiteralList::Bits); they describe a clause of small sets whole.
   Bits Masks() const { return {negatives_.Bits(), positives_.Bits()}; }

@@ -27,6 +27,8 @@
 // are the set's clauses and their order.
 #include "ClauseList.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 
@@ -34,12 +36,20 @@ namespace tavrion {
 
 namespace {
 
+// From this many clauses on, a set finds duplicates through its index.
+constexpr size_t kIndexedFrom = 16;
+
 ClauseOrigin Origin(size_t left, size_t right) {
   return {static_cast<int>(left), static_cast<int>(right)};
 }
 
 bool HasOneBit(uint32_t bits) {
   return bits != 0 && (bits & (bits - 1)) == 0;
+}
+
+// Whether a clause of small sets with this mask word has exactly one literal.
+bool IsUnit(uint64_t word) {
+  return word != 0 && (word & (word - 1)) == 0;
 }
 
 // Hashes for the filter and the index. Equal clauses are either both of small sets or both not,
@@ -72,6 +82,97 @@ uint32_t HashOf(const MyClause& clause) {
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
+// What Resolvent gives for a pair that clashes in no variable or in more than one.
+constexpr uint64_t kNoResolvent = ~uint64_t{0};
+
+// The mask word of the resolvent of two clauses of small sets with mask words `p` and `q`, or
+// kNoResolvent. The clashing variables are where the negated bits of one meet the unnegated
+// bits of the other; the resolvent is the union of the words without the one clashing variable.
+uint64_t Resolvent(uint64_t p, uint64_t q) {
+  const uint32_t clashes =
+      (NegativeMask(q) & PositiveMask(p)) | (NegativeMask(p) & PositiveMask(q));
+  if (!HasOneBit(clashes)) {
+    return kNoResolvent;
+  }
+  return (p | q) & ~((uint64_t{clashes} << 32) | clashes);
+}
+
+// Saturation of a set of fewer than kIndexedFrom clauses of small sets on their mask words alone,
+// in the same order of pairs as Resolve, with the words and origins of the clauses it derives
+// kept here until the set takes them. It stops at a contradiction, when nothing new follows, or
+// when one more clause would bring the set to kIndexedFrom clauses.
+class WordSaturation {
+ public:
+  struct Outcome {
+    bool Contradiction = false;  // the last word derived completes a contradiction
+    bool Full = false;           // stopped at the pair (J, I), whose resolvent did not fit
+    size_t I = 0;
+    size_t J = 0;
+  };
+
+  WordSaturation(std::span<const uint64_t> words, uint64_t filter)
+      : count_(words.size()), filter_(filter) {
+    std::copy(words.begin(), words.end(), words_.begin());
+  }
+
+  Outcome Run() {
+    for (size_t i = 1; i < count_; ++i) {
+      const uint64_t q = words_[i];
+      for (size_t j = 0; j < i; ++j) {
+        const uint64_t resolvent = Resolvent(words_[j], q);
+        if (resolvent == kNoResolvent || Contains(resolvent)) {
+          continue;
+        }
+        if (count_ == words_.size()) {
+          return {false, true, i, j};
+        }
+        words_[count_] = resolvent;
+        origins_[count_] = tavrion::Origin(j, i);
+        ++count_;
+        filter_ |= FilterBit(resolvent);
+        if (CompletesContradiction(resolvent)) {
+          return {true, false, 0, 0};
+        }
+      }
+    }
+    return {};
+  }
+
+  size_t Count() const { return count_; }
+  uint64_t Filter() const { return filter_; }
+  uint64_t Word(size_t k) const { return words_[k]; }
+  ClauseOrigin OriginOf(size_t k) const { return origins_[k]; }
+
+ private:
+  bool Contains(uint64_t word) const {
+    if ((filter_ & FilterBit(word)) == 0) {
+      return false;
+    }
+    return std::find(words_.begin(), words_.begin() + static_cast<std::ptrdiff_t>(count_), word) !=
+           words_.begin() + static_cast<std::ptrdiff_t>(count_);
+  }
+  // The empty clause, or a unit clause whose complementary unit is in the set.
+  bool CompletesContradiction(uint64_t word) const {
+    if (word == 0) {
+      return true;
+    }
+    const uint32_t negatives = NegativeMask(word);
+    const uint32_t positives = PositiveMask(word);
+    if (negatives == 0 && HasOneBit(positives)) {
+      return Contains(uint64_t{positives} << 32);
+    }
+    if (positives == 0 && HasOneBit(negatives)) {
+      return Contains(negatives);
+    }
+    return false;
+  }
+
+  std::array<uint64_t, kIndexedFrom - 1> words_;        // the first count_ are the set's
+  std::array<ClauseOrigin, kIndexedFrom - 1> origins_;  // of the derived ones
+  size_t count_;
+  uint64_t filter_;
+};
+
 }  // namespace
 
 MyClauseList::MyClauseList(MyClauseList&& other) noexcept
@@ -100,38 +201,39 @@ MyClauseList& MyClauseList::operator=(MyClauseList&& other) noexcept {
 }
 
 AddResult MyClauseList::Add(MyClause clause) {
-  if (clause.IsSmallSet()) {
-    const uint64_t word = MaskWord(clause.Masks());
-    if (ContainsSmallSets(word)) {
-      return AddResult::kDuplicate;  // `clause` is destroyed here
-    }
-    store_.Append(ClauseOrigin{}, std::move(clause));
-    return AcceptSmallSets(word);
-  }
-  if (Contains(clause)) {
+  return AddLast(store_.Append(ClauseOrigin{}, std::move(clause)));
+}
+
+AddResult MyClauseList::AddLast(const MyClause& added) {
+  const size_t earlier = store_.Size() - 1;
+  const bool small = added.IsSmallSet();
+  const uint64_t word = store_.Mask(earlier);
+  const bool maybe_there = (filter_ & FilterBit(word)) != 0;
+  if (maybe_there && (small ? ContainsSmallSets(word, earlier) : Contains(added, earlier))) {
+    store_.PopBack();  // the clause is destroyed here
     return AddResult::kDuplicate;
   }
-  return Accept(store_.Append(ClauseOrigin{}, std::move(clause)));
+  return small ? AcceptSmallSets(word) : Accept(added);
 }
 
 AddResult MyClauseList::Add(std::unique_ptr<MyClause> clause) {
   assert(clause != nullptr);
-  return Add(std::move(*clause));
+  return AddLast(store_.Append(ClauseOrigin{}, std::move(*clause)));
 }
 
-bool MyClauseList::Contains(const MyClause& clause) const {
+bool MyClauseList::Contains(const MyClause& clause, size_t end) const {
   const uint64_t word = MaskWord(clause.Masks());
   if ((filter_ & FilterBit(word)) == 0) {
     return false;  // no clause in the set has these masks
   }
   if (clause.IsSmallSet()) {
-    return ContainsSmallSets(word);
+    return ContainsSmallSets(word, end);
   }
   const auto same = [&](size_t k) { return store_.Mask(k) == word && store_[k].Equals(clause); };
   if (!index_.Empty()) {
     return index_.Any(HashOf(clause), same);
   }
-  for (size_t k = 0; k < store_.Size(); ++k) {
+  for (size_t k = 0; k < end; ++k) {
     if (same(k)) {
       return true;
     }
@@ -141,7 +243,7 @@ bool MyClauseList::Contains(const MyClause& clause) const {
 
 // A clause whose lists equal two small sets holds small sets itself, and two clauses of small
 // sets are equal exactly when their mask words are.
-bool MyClauseList::ContainsSmallSets(uint64_t word) const {
+bool MyClauseList::ContainsSmallSets(uint64_t word, size_t end) const {
   if ((filter_ & FilterBit(word)) == 0) {
     return false;
   }
@@ -149,7 +251,7 @@ bool MyClauseList::ContainsSmallSets(uint64_t word) const {
     return index_.Any(HashWord(word),
                       [&](size_t k) { return store_.Mask(k) == word && store_[k].IsSmallSet(); });
   }
-  const std::span<const uint64_t> words = store_.Masks();
+  const std::span<const uint64_t> words = store_.Masks().first(end);
   if (large_clauses_ == 0) {
     for (const uint64_t present : words) {
       if (present == word) {
@@ -182,8 +284,8 @@ bool MyClauseList::ContainsUnit(bool negative, int variable) const {
     return (negative ? negative_units_ : positive_units_).IndexOf(variable) >= 0;
   }
   LiteralList none;
-  return negative ? Contains(MyClause(std::move(literal), std::move(none)))
-                  : Contains(MyClause(std::move(none), std::move(literal)));
+  return negative ? Contains(MyClause(std::move(literal), std::move(none)), store_.Size())
+                  : Contains(MyClause(std::move(none), std::move(literal)), store_.Size());
 }
 
 AddResult MyClauseList::AcceptSmallSets(uint64_t word) {
@@ -191,23 +293,27 @@ AddResult MyClauseList::AcceptSmallSets(uint64_t word) {
   if (store_.Size() >= kIndexedFrom) {
     IndexLast();
   }
-  const uint32_t negatives = NegativeMask(word);
-  const uint32_t positives = PositiveMask(word);
-  if (negatives == 0) {
-    if (positives == 0) {
-      return AddResult::kContradiction;  // the empty clause
-    }
-    if (HasOneBit(positives)) {
-      const int variable = std::countr_zero(positives);
-      positive_units_.Append(variable);
-      return ContainsUnit(true, variable) ? AddResult::kContradiction : AddResult::kAccepted;
-    }
-  } else if (positives == 0 && HasOneBit(negatives)) {
-    const int variable = std::countr_zero(negatives);
-    negative_units_.Append(variable);
-    return ContainsUnit(false, variable) ? AddResult::kContradiction : AddResult::kAccepted;
+  if (word == 0) {
+    return AddResult::kContradiction;  // the empty clause
   }
-  return AddResult::kAccepted;
+  if (!IsUnit(word)) {
+    return AddResult::kAccepted;
+  }
+  RecordUnit(word);
+  // The complementary unit: the same variable with the other sign.
+  const uint32_t negatives = NegativeMask(word);
+  const bool negative = negatives != 0;
+  const int variable = std::countr_zero(negative ? negatives : PositiveMask(word));
+  return ContainsUnit(!negative, variable) ? AddResult::kContradiction : AddResult::kAccepted;
+}
+
+void MyClauseList::RecordUnit(uint64_t word) {
+  const uint32_t negatives = NegativeMask(word);
+  if (negatives != 0) {
+    negative_units_.Append(std::countr_zero(negatives));
+  } else {
+    positive_units_.Append(std::countr_zero(PositiveMask(word)));
+  }
 }
 
 AddResult MyClauseList::Accept(const MyClause& added) {
@@ -260,19 +366,36 @@ bool MyClauseList::Resolve() {
 // the negated bits of one meet the unnegated bits of the other, and the resolvent is the union
 // of the two words without the clashing variable's bits.
 bool MyClauseList::ResolveSmallSets() {
-  for (size_t i = 1; i < store_.Size(); ++i) {
+  if (store_.Size() >= kIndexedFrom) {
+    return ResolveSmallSetsFrom(1, 0);
+  }
+  WordSaturation saturation(store_.Masks(), filter_);
+  const WordSaturation::Outcome outcome = saturation.Run();
+  // The derived clauses join the set as Add would take them; saturation has already told which
+  // of them, if any, completes a contradiction, and the set stays too small for its index.
+  for (size_t k = store_.Size(); k < saturation.Count(); ++k) {
+    const uint64_t word = saturation.Word(k);
+    store_.Append(saturation.OriginOf(k), MyClause::Bits{NegativeMask(word), PositiveMask(word)});
+    if (IsUnit(word)) {
+      RecordUnit(word);
+    }
+  }
+  filter_ = saturation.Filter();
+  if (!outcome.Full) {
+    return outcome.Contradiction;
+  }
+  return ResolveSmallSetsFrom(outcome.I, outcome.J);
+}
+
+bool MyClauseList::ResolveSmallSetsFrom(size_t first_i, size_t first_j) {
+  size_t j = first_j;
+  for (size_t i = first_i; i < store_.Size(); ++i, j = 0) {
     const uint64_t* words = store_.Masks().data();  // read anew after each clause appended
     const uint64_t q = words[i];
-    for (size_t j = 0; j < i; ++j) {
-      const uint64_t p = words[j];
-      const uint32_t clashes =
-          (NegativeMask(q) & PositiveMask(p)) | (NegativeMask(p) & PositiveMask(q));
-      if (!HasOneBit(clashes)) {
-        continue;  // no variable to resolve upon, or more than one: nothing new
-      }
-      const uint64_t resolvent = (p | q) & ~((uint64_t{clashes} << 32) | clashes);
-      if (ContainsSmallSets(resolvent)) {
-        continue;  // Add would refuse it
+    for (; j < i; ++j) {
+      const uint64_t resolvent = Resolvent(words[j], q);
+      if (resolvent == kNoResolvent || ContainsSmallSets(resolvent, store_.Size())) {
+        continue;  // nothing to resolve upon, or a clause Add would refuse
       }
       store_.Append(Origin(j, i), MyClause::Bits{NegativeMask(resolvent), PositiveMask(resolvent)});
       if (AcceptSmallSets(resolvent) == AddResult::kContradiction) {
@@ -299,11 +422,8 @@ bool MyClauseList::ResolveMixed() {
       }
       AddResult result = AddResult::kDuplicate;
       if (q_small && store_[j].IsSmallSet()) {
-        if (!HasOneBit(clashes)) {
-          continue;
-        }
-        const uint64_t resolvent = (p | q) & ~((uint64_t{clashes} << 32) | clashes);
-        if (ContainsSmallSets(resolvent)) {
+        const uint64_t resolvent = Resolvent(p, q);
+        if (resolvent == kNoResolvent || ContainsSmallSets(resolvent, store_.Size())) {
           continue;
         }
         store_.Append(Origin(j, i),
@@ -334,7 +454,7 @@ AddResult MyClauseList::ResolveLists(size_t j, size_t i) {
   const int v = clashes[0];
   MyClause resolvent(MergeSorted(true, p.Negatives(), q.Negatives(), v),
                      MergeSorted(true, p.Positives(), q.Positives(), v));
-  if (Contains(resolvent)) {
+  if (Contains(resolvent, store_.Size())) {
     return AddResult::kDuplicate;
   }
   return Accept(store_.Append(Origin(j, i), std::move(resolvent)));

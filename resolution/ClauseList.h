@@ -44,6 +44,12 @@ class MyClauseList {
   // Takes the clause in every case: keeps it, or destroys it as a duplicate; see AddResult.
   AddResult Add(MyClause clause);
   AddResult Add(std::unique_ptr<MyClause> clause);
+  // Builds the clause from MyClause's constructor arguments right inside the set, then goes on
+  // as Add does: set.Emplace(1, -1, 0, 0) is set.Add(MyClause(1, -1, 0, 0)) without the move.
+  template <typename... Args>
+  AddResult Emplace(Args&&... args) {
+    return AddLast(store_.Append(ClauseOrigin{}, std::forward<Args>(args)...));
+  }
 
   // Saturates the set: resolves every clause against every earlier one, clauses appended on
   // the way included, wherever the two clash in exactly one variable. True as soon as a
@@ -61,13 +67,13 @@ class MyClauseList {
   const LiteralList& PositiveUnits() const { return positive_units_; }
 
  private:
-  // From this many clauses on, the set finds duplicates through its index.
-  static constexpr size_t kIndexedFrom = 16;
-
-  // Whether a clause equal to `clause` is in the set.
-  bool Contains(const MyClause& clause) const;
-  // Whether a clause of small sets with this mask word (see MaskWord) is in the set.
-  bool ContainsSmallSets(uint64_t masks) const;
+  // Adds the clause just placed at the end of the store: takes it out again when one of the
+  // earlier clauses equals it, and otherwise accepts it.
+  AddResult AddLast(const MyClause& added);
+  // Whether one of the first `end` clauses equals `clause`.
+  bool Contains(const MyClause& clause, size_t end) const;
+  // Whether one of the first `end` clauses is of small sets with this mask word (see MaskWord).
+  bool ContainsSmallSets(uint64_t word, size_t end) const;
   // Whether the unit clause of `variable`, negated when `negative`, is in the set.
   bool ContainsUnit(bool negative, int variable) const;
   // Takes in the clause just appended to the store, known to be new: indexes it and updates the
@@ -75,11 +81,15 @@ class MyClauseList {
   AddResult Accept(const MyClause& added);
   // The same for a clause of small sets, known by its mask word.
   AddResult AcceptSmallSets(uint64_t word);
+  // Puts the variable of a unit clause of small sets with this mask word into its unit index.
+  void RecordUnit(uint64_t word);
   // Puts the last clause into the index of clauses, or all of them when the set has just grown
-  // to kIndexedFrom clauses.
+  // large enough to be indexed.
   void IndexLast();
   // Saturation of a set whose clauses are all of small sets, and of any other set.
   bool ResolveSmallSets();
+  // The same on the set's clauses themselves, from the pair (first_j, first_i) on.
+  bool ResolveSmallSetsFrom(size_t first_i, size_t first_j);
   bool ResolveMixed();
   // Resolves clauses j and i (j < i) on their lists: the result of adding the resolvent, or
   // kDuplicate when they clash in no variable or in several.
@@ -90,7 +100,7 @@ class MyClauseList {
   uint64_t filter_ = 0;       // the filter bit of every clause's mask word
   LiteralList negative_units_;
   LiteralList positive_units_;
-  ClauseIndex index_;  // filled once the set holds kIndexedFrom clauses
+  ClauseIndex index_;  // filled once the set is large (see ClauseList.cpp)
 };
 
 }  // namespace tavrion

@@ -52,14 +52,14 @@ class ClauseStore {
 
   size_t Size() const { return size_; }
   std::span<const MyClause> Clauses() const {
-    return {spilled_ ? heap_clauses_.data() : inline_.Items.data(), size_};
+    return {heap_ ? heap_->Clauses.data() : inline_.Items.data(), size_};
   }
   std::span<const ClauseOrigin> Origins() const {
-    return {spilled_ ? heap_origins_.data() : inline_origins_.Items.data(), size_};
+    return {heap_ ? heap_->Origins.data() : inline_origins_.Items.data(), size_};
   }
   // The mask word (MaskWord) of each clause.
   std::span<const uint64_t> Masks() const {
-    return {spilled_ ? heap_masks_.data() : inline_masks_.data(), size_};
+    return {heap_ ? heap_->Masks.data() : inline_masks_.data(), size_};
   }
   const MyClause& operator[](size_t position) const { return Clauses()[position]; }
   uint64_t Mask(size_t position) const { return Masks()[position]; }
@@ -68,29 +68,49 @@ class ClauseStore {
   // move) and records its origin beside it.
   template <typename... Args>
   const MyClause& Append(ClauseOrigin origin, Args&&... args) {
-    if (spilled_ || size_ == kInline) {
+    if (heap_ || size_ == kInline) {
       return AppendToHeap(origin, MyClause(std::forward<Args>(args)...));
     }
     const MyClause* placed = std::construct_at(&inline_.Items[size_], std::forward<Args>(args)...);
     std::construct_at(&inline_origins_.Items[size_], origin);
     inline_masks_[size_] = MaskWord(placed->Masks());
+    owning_ = owning_ || !placed->IsSmallSet();
     ++size_;
     return *placed;
+  }
+
+  // Destroys the last clause and forgets its origin.
+  void PopBack() {
+    --size_;
+    if (heap_) {
+      heap_->Clauses.pop_back();
+      heap_->Origins.pop_back();
+      heap_->Masks.pop_back();
+    } else {
+      std::destroy_at(&inline_.Items[size_]);
+    }
   }
 
  private:
   static constexpr size_t kInline = 16;
 
+  // The arrays that take the clauses once the inline room is full.
+  struct Heap {
+    std::vector<MyClause> Clauses;
+    std::vector<ClauseOrigin> Origins;
+    std::vector<uint64_t> Masks;
+  };
+
   // Appends to the heap arrays, moving the inline clauses there first when they are full.
   const MyClause& AppendToHeap(ClauseOrigin origin, MyClause clause);
-  // Moves the inline clauses into the heap arrays, which take every later clause.
-  void Spill();
   // Takes the clauses of `other` into this store, which is empty, and leaves `other` empty.
   void TakeFrom(ClauseStore& other) noexcept;
+  // Destroys the inline clauses. A clause of small sets holds no memory beyond itself and its
+  // destructor does nothing, so unless one of them is of another kind they are left as they are.
   void DestroyInline();
 
-  // Inline room for clauses and their origins, built one by one as they come (a clause is
-  // destroyed by the store; an origin needs no destruction). A union leaves it unbuilt.
+  // Inline room for clauses and their origins, built one by one as they come. A union leaves
+  // it unbuilt.
   template <typename T>
   union InlineRoom {
     InlineRoom() {}   // NOLINT(modernize-use-equals-default): builds nothing
@@ -103,13 +123,11 @@ class ClauseStore {
   };
 
   size_t size_ = 0;
-  bool spilled_ = false;  // whether the clauses are in the heap arrays
+  bool owning_ = false;  // whether an inline clause is not of small sets
   InlineRoom<MyClause> inline_;
   InlineRoom<ClauseOrigin> inline_origins_;
   std::array<uint64_t, kInline> inline_masks_;  // only the first size_ are ever read
-  std::vector<MyClause> heap_clauses_;
-  std::vector<ClauseOrigin> heap_origins_;
-  std::vector<uint64_t> heap_masks_;
+  std::unique_ptr<Heap> heap_;                  // all the clauses, once there are more than kInline
 };
 
 }  // namespace tavrion

@@ -118,7 +118,8 @@ class LiteralList {
   // Whether the items are distinct numbers from 0 to 31 in ascending order. Such a list is a set
   // that its bits describe whole: two of them are equal exactly when their bits are, and
   // IntersectSorted and MergeSorted of two of them give the intersection and the union of their
-  // bits. A list of any other items is never equal to one of them.
+  // bits. A list of any other items is never equal to one of them. A small set holds no memory
+  // beyond the list itself.
   bool IsSmallSet() const { return (size_ & kItems) == 0; }
 
   friend bool operator==(const LiteralList& x, const LiteralList& y) {

@@ -37,11 +37,6 @@ constexpr std::array<SignTriple, 12> MakeSignTriples() {
 }
 inline constexpr std::array<SignTriple, 12> kSignTriples = MakeSignTriples();
 
-// The clause of a triple, with the sign of D 0.
-inline MyClause TwoLiteralClause(const SignTriple& s) {
-  return {s[0], s[1], s[2], 0};
-}
-
 // A choice of four triples, as their positions in kSignTriples, clause 1 first.
 using TripleChoice = std::array<size_t, 4>;
 
@@ -57,11 +52,12 @@ constexpr bool NextChoice(TripleChoice& choice) {
   return false;
 }
 
-// Builds the clauses of a choice in turn and adds each to the set, stopping at the first one
-// that Add does not accept; true when Add accepted all four.
+// Builds the clauses of a choice in turn, each from its triple with the sign of D 0, and adds
+// each to the set, stopping at the first one that is not accepted; true when all four were.
 inline bool AddChoice(MyClauseList& set, const TripleChoice& choice) {
   for (const size_t t : choice) {
-    if (set.Add(TwoLiteralClause(kSignTriples[t])) != AddResult::kAccepted) {
+    const SignTriple& s = kSignTriples[t];
+    if (set.Emplace(s[0], s[1], s[2], 0) != AddResult::kAccepted) {
       return false;
     }
   }
