@@ -87,10 +87,11 @@ constexpr uint64_t kNoResolvent = ~uint64_t{0};
 
 // The mask word of the resolvent of two clauses of small sets with mask words `p` and `q`, or
 // kNoResolvent. The clashing variables are where the negated bits of one meet the unnegated
-// bits of the other; the resolvent is the union of the words without the one clashing variable.
+// bits of the other: with the halves of `q` swapped, both meetings are in `p & swapped`, one in
+// each half. The resolvent is the union of the words without the one clashing variable.
 uint64_t Resolvent(uint64_t p, uint64_t q) {
-  const uint32_t clashes =
-      (NegativeMask(q) & PositiveMask(p)) | (NegativeMask(p) & PositiveMask(q));
+  const uint64_t meetings = p & std::rotl(q, 32);
+  const uint32_t clashes = NegativeMask(meetings) | PositiveMask(meetings);
   if (!HasOneBit(clashes)) {
     return kNoResolvent;
   }
@@ -127,7 +128,7 @@ class WordSaturation {
           return {false, true, i, j};
         }
         words_[count_] = resolvent;
-        origins_[count_] = tavrion::Origin(j, i);
+        parents_[count_] = {static_cast<uint32_t>(j), static_cast<uint32_t>(i)};
         ++count_;
         filter_ |= FilterBit(resolvent);
         if (CompletesContradiction(resolvent)) {
@@ -141,34 +142,34 @@ class WordSaturation {
   size_t Count() const { return count_; }
   uint64_t Filter() const { return filter_; }
   uint64_t Word(size_t k) const { return words_[k]; }
-  ClauseOrigin OriginOf(size_t k) const { return origins_[k]; }
+  ClauseOrigin OriginOf(size_t k) const { return Origin(parents_[k].Left, parents_[k].Right); }
 
  private:
   bool Contains(uint64_t word) const {
     if ((filter_ & FilterBit(word)) == 0) {
       return false;
     }
-    return std::find(words_.begin(), words_.begin() + static_cast<std::ptrdiff_t>(count_), word) !=
-           words_.begin() + static_cast<std::ptrdiff_t>(count_);
-  }
-  // The empty clause, or a unit clause whose complementary unit is in the set.
-  bool CompletesContradiction(uint64_t word) const {
-    if (word == 0) {
-      return true;
-    }
-    const uint32_t negatives = NegativeMask(word);
-    const uint32_t positives = PositiveMask(word);
-    if (negatives == 0 && HasOneBit(positives)) {
-      return Contains(uint64_t{positives} << 32);
-    }
-    if (positives == 0 && HasOneBit(negatives)) {
-      return Contains(negatives);
+    for (size_t k = 0; k < count_; ++k) {
+      if (words_[k] == word) {
+        return true;
+      }
     }
     return false;
   }
+  // The empty clause, or a unit clause whose complementary unit, the same bit in the other half
+  // of the word, is in the set.
+  bool CompletesContradiction(uint64_t word) const {
+    return word == 0 || (IsUnit(word) && Contains(std::rotl(word, 32)));
+  }
 
-  std::array<uint64_t, kIndexedFrom - 1> words_;        // the first count_ are the set's
-  std::array<ClauseOrigin, kIndexedFrom - 1> origins_;  // of the derived ones
+  // The positions of a derived clause's parents, as plain numbers (left unbuilt until used).
+  struct Parents {
+    uint32_t Left;
+    uint32_t Right;
+  };
+
+  std::array<uint64_t, kIndexedFrom - 1> words_;   // the first count_ are the set's
+  std::array<Parents, kIndexedFrom - 1> parents_;  // of the derived ones
   size_t count_;
   uint64_t filter_;
 };
@@ -272,20 +273,19 @@ bool MyClauseList::ContainsSmallSets(uint64_t word, size_t end) const {
 // large set looks the unit clause up in its index instead of searching along the unit index, and
 // a unit whose mask word is not in the filter is not there at all.
 bool MyClauseList::ContainsUnit(bool negative, int variable) const {
-  LiteralList literal;
-  literal.Append(variable);
-  if (literal.IsSmallSet()) {
-    const uint64_t word = negative ? uint64_t{literal.Bits()} << 32 : literal.Bits();
-    if ((filter_ & FilterBit(word)) == 0) {
+  if (variable >= 0 && variable < 32) {
+    const uint64_t bit = uint64_t{1} << variable;
+    if ((filter_ & FilterBit(negative ? bit << 32 : bit)) == 0) {
       return false;
     }
   }
   if (index_.Empty()) {
     return (negative ? negative_units_ : positive_units_).IndexOf(variable) >= 0;
   }
-  LiteralList none;
-  return negative ? Contains(MyClause(std::move(literal), std::move(none)), store_.Size())
-                  : Contains(MyClause(std::move(none), std::move(literal)), store_.Size());
+  LiteralList literal;
+  literal.Append(variable);
+  return negative ? Contains(MyClause(std::move(literal), LiteralList()), store_.Size())
+                  : Contains(MyClause(LiteralList(), std::move(literal)), store_.Size());
 }
 
 AddResult MyClauseList::AcceptSmallSets(uint64_t word) {
