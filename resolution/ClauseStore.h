@@ -48,7 +48,11 @@ class ClauseStore {
   ClauseStore& operator=(ClauseStore&& other) noexcept;
   ClauseStore(const ClauseStore&) = delete;
   ClauseStore& operator=(const ClauseStore&) = delete;
-  ~ClauseStore() { DestroyInline(); }
+  ~ClauseStore() {
+    if (!heap_ && owning_) {
+      DestroyInline();
+    }
+  }
 
   size_t Size() const { return size_; }
   std::span<const MyClause> Clauses() const {
