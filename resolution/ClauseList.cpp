@@ -7,30 +7,36 @@
 // give nothing (the resolvent would be a tautology). Insertion refuses exact duplicates only, and
 // since there are finitely many clauses over the variables that occur, saturation ends.
 //
-// Clauses whose literal lists are sets of variable numbers below 32 (every clause the
-// experiments build is one) are resolved on the bit masks of their lists: for such lists
-// IntersectSorted is the intersection of the masks and MergeSorted their union, so the clash
-// test, the resolvent and the duplicate test each take a few instructions. Any other pair first
-// has its masks compared, since lists without a common bit have no common variable, and only a
-// pair that may clash takes the path through IntersectSorted and MergeSorted. Both paths add the
-// same resolvents in the same order.
+// Most clauses are of small sets: both literal lists are ascending sets of numbers below 32
+// (every clause the experiments build is one). Such a clause is described whole by the masks of
+// its two lists, which the set keeps side by side in one word per clause (ClauseStore). For two
+// of them IntersectSorted is the intersection of the masks and MergeSorted their union, so the
+// clash test, the resolvent and the duplicate test each take a few instructions on the words. A
+// set of fewer than kIndexedFrom such clauses is saturated on a copy of its words (WordSaturation),
+// and the clauses derived join the set when saturation stops; larger sets are saturated on the
+// store's words in the same way. In a set holding other clauses too, a pair first has its masks
+// compared, since lists without a common bit have no common variable, and only a pair that may
+// clash takes the path through IntersectSorted and MergeSorted. Every path adds the same
+// resolvents in the same order.
 //
-// Beside its clauses the set keeps the masks of each clause's lists in one word, in an array of
-// their own (ClauseStore): the clash test of a pair reads two words. The duplicate test first
-// asks a 64-bit filter with one bit set for the word of every clause in the set, so that most
-// new clauses are known to be new at once; otherwise it compares a word per clause, and the
-// lists only where the words agree, while the set is small. From kIndexedFrom
-// clauses on, the set keeps every clause in a hash index of its literals and compares a new clause
-// only with those of the same hash, so that adding to a set of many thousand clauses does not grow
-// with its size; the complementary unit of a new unit clause is then looked up the same way, as the
-// unit clause itself, instead of along the unit indexes. Either way the answer is the same, and so
-// are the set's clauses and their order.
+// The duplicate test asks a 64-bit filter first, with one bit set for the word of every clause
+// in the set, so that most new clauses are known to be new at once. Otherwise a small set
+// compares a word per clause, and the lists only where the words agree. From kIndexedFrom
+// clauses on, the set keeps every clause in a hash index of its literals (ClauseIndex) and
+// compares a new clause only with those of the same hash, so that adding to a set of many
+// thousand clauses does not grow with its size; the complementary unit of a new unit clause is
+// then looked up the same way, as the unit clause itself, instead of along the unit indexes.
+// Add places the new clause at the end of the set first and takes it out again when it finds an
+// earlier equal one, which lets Emplace build a clause in place. Either way the answers are the
+// ones the plain algorithm gives, and so are the set's clauses and their order.
 #include "ClauseList.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <span>
 
 namespace tavrion {
 
