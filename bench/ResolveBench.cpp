@@ -77,6 +77,7 @@ constexpr int kLargeSet = 100'000;
 
 std::vector<std::array<int, 3>> LargeSetClauses() {
   std::vector<std::array<int, 3>> clauses;
+  clauses.reserve(kLargeSet);
   for (int k = 0; k < kLargeSet; ++k) {
     clauses.push_back({32 + k % 97, 200 + k % 89, 400 + k});
   }
