@@ -31,6 +31,7 @@
 // ones the plain algorithm gives, and so are the set's clauses and their order.
 #include "ClauseList.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
@@ -117,12 +118,9 @@ class WordSaturation {
     size_t J = 0;
   };
 
-  explicit WordSaturation(std::span<const uint64_t> words) : count_(words.size()) {
-    table_.fill(kFree);
-    for (size_t k = 0; k < count_; ++k) {
-      words_[k] = words[k];
-      Insert(words[k]);
-    }
+  WordSaturation(std::span<const uint64_t> words, uint64_t filter)
+      : count_(words.size()), filter_(filter) {
+    std::copy(words.begin(), words.end(), words_.begin());
   }
 
   Outcome Run() {
@@ -139,7 +137,7 @@ class WordSaturation {
         words_[count_] = resolvent;
         parents_[count_] = {static_cast<uint32_t>(j), static_cast<uint32_t>(i)};
         ++count_;
-        Insert(resolvent);
+        filter_ |= FilterBit(resolvent);
         if (CompletesContradiction(resolvent)) {
           return {true, false, 0, 0};
         }
@@ -149,30 +147,21 @@ class WordSaturation {
   }
 
   size_t Count() const { return count_; }
+  uint64_t Filter() const { return filter_; }
   uint64_t Word(size_t k) const { return words_[k]; }
   ClauseOrigin OriginOf(size_t k) const { return Origin(parents_[k].Left, parents_[k].Right); }
 
  private:
-  // The words present, by a hash of the word with linear probing: at most fifteen words in 32
-  // slots, so a search ends after a slot or two.
-  static constexpr uint64_t kFree = ~uint64_t{0};  // never a mask word: see kNoResolvent
-  static constexpr size_t kSlots = 32;
-  static size_t Slot(uint64_t word) { return static_cast<size_t>((word * kMultiplier) >> 59); }
-
   bool Contains(uint64_t word) const {
-    for (size_t at = Slot(word); table_[at] != kFree; at = (at + 1) % kSlots) {
-      if (table_[at] == word) {
+    if ((filter_ & FilterBit(word)) == 0) {
+      return false;
+    }
+    for (size_t k = 0; k < count_; ++k) {
+      if (words_[k] == word) {
         return true;
       }
     }
     return false;
-  }
-  void Insert(uint64_t word) {
-    size_t at = Slot(word);
-    while (table_[at] != kFree) {
-      at = (at + 1) % kSlots;
-    }
-    table_[at] = word;
   }
   // The empty clause, or a unit clause whose complementary unit, the same bit in the other half
   // of the word, is in the set.
@@ -188,8 +177,8 @@ class WordSaturation {
 
   std::array<uint64_t, kIndexedFrom - 1> words_;   // the first count_ are the set's
   std::array<Parents, kIndexedFrom - 1> parents_;  // of the derived ones
-  std::array<uint64_t, kSlots> table_;
   size_t count_;
+  uint64_t filter_;
 };
 
 }  // namespace
@@ -387,18 +376,18 @@ bool MyClauseList::ResolveSmallSets() {
   if (store_.Size() >= kIndexedFrom) {
     return ResolveSmallSetsFrom(1, 0);
   }
-  WordSaturation saturation(store_.Masks());
+  WordSaturation saturation(store_.Masks(), filter_);
   const WordSaturation::Outcome outcome = saturation.Run();
   // The derived clauses join the set as Add would take them; saturation has already told which
   // of them, if any, completes a contradiction, and the set stays too small for its index.
   for (size_t k = store_.Size(); k < saturation.Count(); ++k) {
     const uint64_t word = saturation.Word(k);
     store_.Append(saturation.OriginOf(k), MyClause::Bits{NegativeMask(word), PositiveMask(word)});
-    filter_ |= FilterBit(word);
     if (IsUnit(word)) {
       RecordUnit(word);
     }
   }
+  filter_ = saturation.Filter();
   if (!outcome.Full) {
     return outcome.Contradiction;
   }
