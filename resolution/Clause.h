@@ -23,10 +23,10 @@ class MyClause {
   // From the signs of variables 1 to 4: negative puts the variable among the negated literals,
   // positive among the unnegated ones, zero leaves it out. Only the sign counts.
   MyClause(int a, int b, int c, int d)
-      : negatives_(LiteralList::FromBits(BitIf(a < 0, 1) | BitIf(b < 0, 2) | BitIf(c < 0, 3) |
-                                         BitIf(d < 0, 4))),
-        positives_(LiteralList::FromBits(BitIf(a > 0, 1) | BitIf(b > 0, 2) | BitIf(c > 0, 3) |
-                                         BitIf(d > 0, 4))) {}
+      : negatives_(LiteralList::FromBits(Negative(a) << 1 | Negative(b) << 2 | Negative(c) << 3 |
+                                         Negative(d) << 4)),
+        positives_(LiteralList::FromBits(Positive(a) << 1 | Positive(b) << 2 | Positive(c) << 3 |
+                                         Positive(d) << 4)) {}
   // The masks of the variables 0 to 31 of a clause's two lists.
   struct Bits {
     uint32_t Negatives = 0;
@@ -55,8 +55,12 @@ class MyClause {
   void Print(ReportWriter& report, std::string_view label) const;
 
  private:
-  // The bit of `variable` when `set`, else none.
-  static uint32_t BitIf(bool set, int variable) { return static_cast<uint32_t>(set) << variable; }
+  // 1 when the sign is negative, or positive, else 0: the sign bit of the number, or of its
+  // negation (in 64 bits, so that the negation of every int is exact).
+  static uint32_t Negative(int sign) { return static_cast<uint32_t>(sign) >> 31; }
+  static uint32_t Positive(int sign) {
+    return static_cast<uint32_t>(static_cast<uint64_t>(-static_cast<int64_t>(sign)) >> 63);
+  }
 
   LiteralList negatives_;
   LiteralList positives_;
