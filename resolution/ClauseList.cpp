@@ -67,11 +67,6 @@ uint32_t HashWord(uint64_t word) {
   return static_cast<uint32_t>((word * kMultiplier) >> 32);
 }
 
-// The filter bit of a mask word: one of 64, chosen by the top bits of the word's hash.
-uint64_t FilterBit(uint64_t word) {
-  return uint64_t{1} << ((word * kMultiplier) >> 58);
-}
-
 uint32_t HashOf(const MyClause& clause) {
   if (clause.IsSmallSet()) {
     return HashWord(MaskWord(clause.Masks()));
@@ -212,10 +207,9 @@ AddResult MyClauseList::Add(MyClause clause) {
   return AddLast(store_.Append(ClauseOrigin{}, std::move(clause)));
 }
 
-AddResult MyClauseList::AddLast(const MyClause& added) {
+AddResult MyClauseList::AddLastChecked(const MyClause& added, uint64_t word) {
   const size_t earlier = store_.Size() - 1;
   const bool small = added.IsSmallSet();
-  const uint64_t word = store_.Mask(earlier);
   const bool maybe_there = (filter_ & FilterBit(word)) != 0;
   if (maybe_there && (small ? ContainsSmallSets(word, earlier) : Contains(added, earlier))) {
     store_.PopBack();  // the clause is destroyed here

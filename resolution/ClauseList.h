@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "Clause.h"
 #include "ClauseIndex.h"
@@ -68,8 +69,16 @@ class MyClauseList {
 
  private:
   // Adds the clause just placed at the end of the store: takes it out again when one of the
-  // earlier clauses equals it, and otherwise accepts it.
-  AddResult AddLast(const MyClause& added);
+  // earlier clauses equals it, and otherwise accepts it. A clause of small sets whose mask word
+  // the filter has not seen is new, and is accepted at once.
+  AddResult AddLast(const MyClause& added) {
+    const uint64_t word = MaskWord(added.Masks());
+    if (added.IsSmallSet() && (filter_ & FilterBit(word)) == 0) {
+      return AcceptSmallSets(word);
+    }
+    return AddLastChecked(added, word);
+  }
+  AddResult AddLastChecked(const MyClause& added, uint64_t word);
   // Whether one of the first `end` clauses equals `clause`.
   bool Contains(const MyClause& clause, size_t end) const;
   // Whether one of the first `end` clauses is of small sets with this mask word (see MaskWord).

@@ -40,6 +40,11 @@ inline uint32_t NegativeMask(uint64_t word) {
 inline uint32_t PositiveMask(uint64_t word) {
   return static_cast<uint32_t>(word);
 }
+// One of 64 bits, chosen by the top bits of a multiplicative hash of a mask word: a word whose
+// bit is clear in a filter of the words present is not among them.
+inline uint64_t FilterBit(uint64_t word) {
+  return uint64_t{1} << ((word * 0x9E3779B97F4A7C15) >> 58);
+}
 
 class ClauseStore {
  public:
