@@ -46,6 +46,7 @@ inline uint64_t FilterBit(uint64_t word) {
   return uint64_t{1} << ((word * 0x9E3779B97F4A7C15) >> 58);
 }
 
+// The clauses of one set in order, each with its origin and its mask word beside it.
 class ClauseStore {
  public:
   ClauseStore() = default;

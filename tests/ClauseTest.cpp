@@ -218,5 +218,28 @@ TEST(MyClause, PrintWritesTheLabelAndTheLiteralsNegatedFirst) {
   }
 }
 
+// A clause whose text is longer than any buffer a writer might use on the way, with a label as
+// long: every literal and every byte arrives, in order.
+TEST(MyClause, PrintWritesALongClauseWhole) {
+  std::vector<int> negatives;
+  std::vector<int> positives;
+  std::string literals;
+  for (int k = 0; k < 200; ++k) {
+    negatives.push_back(INT_MIN + k);
+    literals += (literals.empty() ? "~" : "v~") + std::to_string(INT_MIN + k);
+  }
+  for (int k = 0; k < 200; ++k) {
+    positives.push_back(1'000'000'000 + k);
+    literals += "v" + std::to_string(1'000'000'000 + k);
+  }
+  const std::string label(300, 'L');
+  TempDir dir;
+  const std::string path = dir.File("clause.txt");
+  ReportWriter report(path);
+  Lists(negatives, positives).Print(report, label);
+  ASSERT_TRUE(report.Commit().Ok());
+  EXPECT_EQ(ReadFile(path), "\r\n " + label + " " + literals);
+}
+
 }  // namespace
 }  // namespace tavrion
