@@ -1,19 +1,22 @@
-// Saturation alone over the sets of the Resolution Experiment's enumeration: every ordered
-// choice of four distinct two-literal clauses over A, B and C (12 * 11 * 10 * 9 = 11,880 sets),
-// built as the experiment builds them. Building and destroying the sets is left out of the
-// time, and nothing is written. The sets are built a batch at a time, so that saturation finds
-// them in the cache as it does in the experiment, where each set is saturated right after it
-// is built.
+// Clause sets. BM_ResolveEnumeration: saturation alone over the sets of the Resolution
+// Experiment's enumeration, every ordered choice of four distinct two-literal clauses over A, B
+// and C (12 * 11 * 10 * 9 = 11,880 sets), built as the experiment builds them. Building and
+// destroying the sets is left out of the time, and nothing is written. The sets are built a
+// batch at a time, so that saturation finds them in the cache as it does in the experiment,
+// where each set is saturated right after it is built. BM_AddLargeSet: adding to a set of a
+// user's size.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <memory>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.h"
 #include "ClauseList.h"
+#include "TwoLiteralClauses.h"
 
 namespace tavrion::bench {
 namespace {
@@ -22,56 +25,21 @@ constexpr std::size_t kSaturatedSets = std::size_t{12} * 11 * 10 * 9;
 constexpr int kRefutedSets = 216;
 constexpr std::size_t kBatch = 256;
 
-using Signs = std::array<int, 3>;
-using Choice = std::array<Signs, 4>;
-
-// The signs of A, B and C of the twelve two-literal clauses, in the experiment's order.
-std::vector<Signs> Triples() {
-  std::vector<Signs> triples;
-  for (int a = -1; a <= 1; ++a) {
-    for (int b = -1; b <= 1; ++b) {
-      for (int c = -1; c <= 1; ++c) {
-        if (a * a + b * b + c * c == 2) {
-          triples.push_back({a, b, c});
-        }
-      }
-    }
-  }
-  return triples;
-}
-
-// Adds the clauses of a choice in order, as the experiment does; false when Add refuses one.
-bool Fill(MyClauseList& set, const Choice& choice) {
-  for (const Signs& s : choice) {
-    if (set.Add(std::make_unique<MyClause>(s[0], s[1], s[2], 0)) != kAccepted) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // Every choice whose four clauses Add accepts, in the enumeration's order.
-std::vector<Choice> SaturatedChoices() {
-  const std::vector<Signs> triples = Triples();
-  std::vector<Choice> choices;
-  for (const Signs& t1 : triples) {
-    for (const Signs& t2 : triples) {
-      for (const Signs& t3 : triples) {
-        for (const Signs& t4 : triples) {
-          const Choice choice = {t1, t2, t3, t4};
-          MyClauseList set;
-          if (Fill(set, choice)) {
-            choices.push_back(choice);
-          }
-        }
-      }
+std::vector<TripleChoice> SaturatedChoices() {
+  std::vector<TripleChoice> choices;
+  TripleChoice choice{};
+  do {
+    MyClauseList set;
+    if (AddChoice(set, choice)) {
+      choices.push_back(choice);
     }
-  }
+  } while (NextChoice(choice));
   return choices;
 }
 
 void BM_ResolveEnumeration(benchmark::State& state) {
-  const std::vector<Choice> choices = SaturatedChoices();
+  const std::vector<TripleChoice> choices = SaturatedChoices();
   int refuted = 0;
   for (auto _ : state) {
     refuted = 0;
@@ -80,7 +48,7 @@ void BM_ResolveEnumeration(benchmark::State& state) {
       const std::size_t last = std::min(first + kBatch, choices.size());
       std::vector<MyClauseList> sets(last - first);
       for (std::size_t k = first; k < last; ++k) {
-        Fill(sets[k - first], choices[k]);
+        AddChoice(sets[k - first], choices[k]);
       }
       state.ResumeTiming();
       for (MyClauseList& set : sets) {
@@ -100,6 +68,46 @@ void BM_ResolveEnumeration(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ResolveEnumeration)->Apply(Repeated)->Unit(benchmark::kMicrosecond);
+
+// A user's set of 100,000 distinct three-literal clauses over variables numbered from 32 up (so
+// on the lists' path), added once and then once more, when every clause is a duplicate. The
+// duplicate test of a large set goes through its index; a search along the set would take
+// some 10^10 comparisons here.
+constexpr int kLargeSet = 100'000;
+
+std::vector<std::array<int, 3>> LargeSetClauses() {
+  std::vector<std::array<int, 3>> clauses;
+  clauses.reserve(kLargeSet);
+  for (int k = 0; k < kLargeSet; ++k) {
+    clauses.push_back({32 + k % 97, 200 + k % 89, 400 + k});
+  }
+  return clauses;
+}
+
+void BM_AddLargeSet(benchmark::State& state) {
+  const std::vector<std::array<int, 3>> clauses = LargeSetClauses();
+  int accepted = 0;
+  for (auto _ : state) {
+    MyClauseList set;
+    accepted = 0;
+    for (int round = 0; round < 2; ++round) {
+      for (const auto& [first, second, third] : clauses) {
+        LiteralList negatives;
+        negatives.Append(first);
+        LiteralList positives;
+        positives.Append(second);
+        positives.Append(third);
+        accepted += set.Emplace(std::move(negatives), std::move(positives)) == AddResult::kAccepted;
+      }
+    }
+  }
+  if (accepted != kLargeSet) {
+    state.SkipWithError("expected every clause accepted once");
+  }
+  state.SetItemsProcessed(state.iterations() * 2 * kLargeSet);
+}
+
+BENCHMARK(BM_AddLargeSet)->Apply(Repeated)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tavrion::bench

@@ -27,6 +27,7 @@
 
 namespace {
 
+using tavrion::AddResult;
 using tavrion::LiteralList;
 using tavrion::MyClause;
 using tavrion::MyClauseList;
@@ -92,8 +93,8 @@ bool Satisfiable(const std::vector<ModelClause>& clauses, const Numbering& numbe
 
 std::vector<ModelClause> ModelOf(const MyClauseList& set) {
   std::vector<ModelClause> clauses;
-  for (const auto& clause : set.Clauses()) {
-    clauses.push_back(Model(*clause));
+  for (const MyClause& clause : set.Clauses()) {
+    clauses.push_back(Model(clause));
   }
   return clauses;
 }
@@ -118,7 +119,7 @@ void CheckNoDuplicates(const MyClauseList& set, const std::vector<ModelClause>& 
   Check(distinct.size() == clauses.size(), "no clause is in the set twice");
   const auto& own = set.Clauses();
   for (size_t i = 1; i < own.size(); ++i) {
-    Check(!own[i]->Equals(*own[i - 1]), "Equals tells neighbouring clauses apart");
+    Check(!own[i].Equals(own[i - 1]), "Equals tells neighbouring clauses apart");
   }
 }
 
@@ -128,8 +129,8 @@ void CheckSaturated(const MyClauseList& set, const std::vector<ModelClause>& mod
   const auto& clauses = set.Clauses();
   for (size_t i = 1; i < clauses.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
-      const MyClause& p = *clauses[j];
-      const MyClause& q = *clauses[i];
+      const MyClause& p = clauses[j];
+      const MyClause& q = clauses[i];
       const LiteralList x = tavrion::IntersectSorted(q.Negatives(), p.Positives());
       const LiteralList y = tavrion::IntersectSorted(p.Negatives(), q.Positives());
       const LiteralList u = tavrion::MergeSorted(false, y, x, 0);
@@ -215,15 +216,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           (IsUnit(expected, true) && IsUnit(c, false) && expected.Negatives == c.Positives) ||
           (IsUnit(expected, false) && IsUnit(c, true) && expected.Positives == c.Negatives);
     }
-    const int result = set.Add(std::move(clause));
-    const int wanted = duplicate ? tavrion::kDuplicate
-                                 : (contradiction ? tavrion::kContradiction : tavrion::kAccepted);
+    const AddResult result = set.Add(std::move(clause));
+    const AddResult wanted =
+        duplicate ? AddResult::kDuplicate
+                  : (contradiction ? AddResult::kContradiction : AddResult::kAccepted);
     Check(result == wanted, "Add returns 0 for a duplicate, 2 for a contradiction, else 1");
     if (!duplicate) {
       model.push_back(expected);
     }
     Check(ModelOf(set) == model, "Add appends what it accepts and nothing else");
-    every_add_accepted = every_add_accepted && result == tavrion::kAccepted;
+    every_add_accepted = every_add_accepted && result == AddResult::kAccepted;
   }
   CheckUnitIndexes(set);
 

@@ -1,119 +1,69 @@
 // Clauses: disjunctions of literals over variables numbered from 1, kept as two ascending lists
 // of variable numbers, one for the negated and one for the unnegated literals.
+//
+//   tavrion::MyClause clause(1, -2, 3, -4);  // ~2 v ~4 v 1 v 3
+//   clause.Negatives();                      // 2, 4
+//   clause.Equals(tavrion::MyClause(4, -3, 2, -1));  // true: only the signs count
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <string_view>
-#include <vector>
 
+#include "LiteralList.h"
 #include "Report.h"
 
 namespace tavrion {
 
-// An ordered list of variable numbers. The first few live inside the list itself, so the
-// clauses of the experiments (at most four variables) never touch the heap for their literals;
-// longer lists move to the heap.
-class LiteralList {
- public:
-  LiteralList() = default;
-  LiteralList(std::initializer_list<int> values);
-
-  void Append(int value) {
-    const uint32_t bit = Bit(value);
-    if (value < 0 || value >= 32 || (bits_ & bit) != 0) {
-      small_set_ = false;
-    }
-    bits_ |= bit;
-    if (size_ < kInline) {
-      inline_[size_++] = value;
-    } else {
-      AppendToHeap(value);
-    }
-  }
-  size_t Count() const { return size_; }
-  bool Empty() const { return size_ == 0; }
-  int operator[](size_t index) const { return Data()[index]; }
-  const int* begin() const { return Data(); }
-  const int* end() const { return Data() + size_; }
-  // Sorts ascending by integer value.
-  void Sort() {
-    if (size_ > 1) {
-      SortItems();
-    }
-  }
-  // The position of the first item equal to `value`, or -1 when there is none.
-  int IndexOf(int value) const;
-  // One bit for each item, chosen by its value modulo 32. Lists with the same items have the
-  // same bits, so lists whose bits differ are not equal.
-  uint32_t Bits() const { return bits_; }
-  // Whether the items are distinct numbers from 0 to 31. Such a list is a set that its bits
-  // describe whole: two of them are equal exactly when their bits are, and IntersectSorted and
-  // MergeSorted of two of them give the intersection and the union of their bits.
-  bool IsSmallSet() const { return small_set_; }
-  // The ascending list of the numbers whose bits are set.
-  static LiteralList FromBits(uint32_t bits);
-
-  // Item by item; a loop, since the lists are too short for memcmp to pay off.
-  friend bool operator==(const LiteralList& x, const LiteralList& y) {
-    if (x.size_ != y.size_ || x.bits_ != y.bits_) {
-      return false;
-    }
-    const int* xs = x.Data();
-    const int* ys = y.Data();
-    for (size_t i = 0; i < x.size_; ++i) {
-      if (xs[i] != ys[i]) {
-        return false;
-      }
-    }
-    return true;
-  }
-
- private:
-  static constexpr size_t kInline = 5;
-  static uint32_t Bit(int value) { return uint32_t{1} << (static_cast<uint32_t>(value) % 32); }
-  void AppendToHeap(int value);
-  void SortItems();
-  const int* Data() const { return size_ <= kInline ? inline_.data() : heap_.data(); }
-  int* Data() { return size_ <= kInline ? inline_.data() : heap_.data(); }
-
-  // A clause holds two lists; kept within 56 bytes, a clause stays small enough for the
-  // allocator's fastest bins.
-  std::array<int, kInline> inline_{};
-  uint32_t size_ = 0;
-  uint32_t bits_ = 0;
-  bool small_set_ = true;
-  std::vector<int> heap_;
-};
-
-// A clause; it never changes after construction.
+// A clause; it never changes after construction. A clause is a value of two inline literal
+// lists, so a clause set can keep its clauses side by side in its own memory.
 class MyClause {
  public:
   // From two lists of variable numbers, in any order; both are sorted ascending.
   MyClause(LiteralList negatives, LiteralList positives);
   // From the signs of variables 1 to 4: negative puts the variable among the negated literals,
   // positive among the unnegated ones, zero leaves it out. Only the sign counts.
-  MyClause(int a, int b, int c, int d);
+  MyClause(int a, int b, int c, int d)
+      : negatives_(LiteralList::FromBits(Negative(a) << 1 | Negative(b) << 2 | Negative(c) << 3 |
+                                         Negative(d) << 4)),
+        positives_(LiteralList::FromBits(Positive(a) << 1 | Positive(b) << 2 | Positive(c) << 3 |
+                                         Positive(d) << 4)) {}
+  // The masks of the variables 0 to 31 of a clause's two lists.
+  struct Bits {
+    uint32_t Negatives = 0;
+    uint32_t Positives = 0;
+  };
+  // The clause whose lists are the numbers 0 to 31 whose bits are set in the masks.
+  explicit MyClause(Bits bits)
+      : negatives_(LiteralList::FromBits(bits.Negatives)),
+        positives_(LiteralList::FromBits(bits.Positives)) {}
 
-  const LiteralList& Negatives() const { return Negatives_; }
-  const LiteralList& Positives() const { return Positives_; }
-  bool IsEmpty() const { return Negatives_.Empty() && Positives_.Empty(); }
-  // Whether both lists are small sets (see LiteralList::IsSmallSet).
-  bool IsSmallSet() const { return Negatives_.IsSmallSet() && Positives_.IsSmallSet(); }
+  const LiteralList& Negatives() const { return negatives_; }
+  const LiteralList& Positives() const { return positives_; }
+  bool IsEmpty() const { return negatives_.Empty() && positives_.Empty(); }
+  // Whether both lists are small sets (see LiteralList::IsSmallSet); such a clause holds no
+  // memory beyond itself.
+  bool IsSmallSet() const { return negatives_.IsSmallSet() && positives_.IsSmallSet(); }
+  // The bits of both lists (see LiteralList::Bits); they describe a clause of small sets whole.
+  Bits Masks() const { return {negatives_.Bits(), positives_.Bits()}; }
 
   // True when the other clause has the same literals.
   bool Equals(const MyClause& other) const {
-    return Negatives_ == other.Negatives_ && Positives_ == other.Positives_;
+    return negatives_ == other.negatives_ && positives_ == other.positives_;
   }
 
   // Writes "\r\n LABEL " and the literals, negated ones first, as in "~1v~3v2", or "empty".
   void Print(ReportWriter& report, std::string_view label) const;
 
  private:
-  LiteralList Negatives_;
-  LiteralList Positives_;
+  // 1 when the sign is negative, or positive, else 0: the sign bit of the number, or of its
+  // negation (in 64 bits, so that the negation of every int is exact).
+  static uint32_t Negative(int sign) { return static_cast<uint32_t>(sign) >> 31; }
+  static uint32_t Positive(int sign) {
+    return static_cast<uint32_t>(static_cast<uint64_t>(-static_cast<int64_t>(sign)) >> 63);
+  }
+
+  LiteralList negatives_;
+  LiteralList positives_;
 };
 
 }  // namespace tavrion

@@ -1,33 +1,35 @@
 // Clause sets made for refutation by resolution.
+//
+//   tavrion::MyClauseList set;
+//   set.Add(tavrion::MyClause(-1, 2, 0, 0));  // ~A v B
+//   set.Add(tavrion::MyClause(1, 0, 0, 0));   // A
+//   set.Add(tavrion::MyClause(0, -1, 0, 0));  // ~B
+//   bool refuted = set.Resolve();             // true; the set now ends with the empty clause
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 #include "Clause.h"
+#include "ClauseIndex.h"
+#include "ClauseStore.h"
+#include "LiteralList.h"
 #include "Report.h"
 
 namespace tavrion {
 
-// What Add did with a clause.
-enum AddResult : int {
+// What Add did with a clause; the values are the numbers Add is known by.
+enum class AddResult : int {
   kDuplicate = 0,      // an equal clause was there already; the new one is destroyed
   kAccepted = 1,       // appended
   kContradiction = 2,  // appended, and the set now holds the empty clause or both units of a
                        // variable
-};
-
-// Where a clause of a set came from: the positions in the set of the two clauses it was resolved
-// from, the earlier first, or -1 and -1 for a clause given to Add.
-struct ClauseOrigin {
-  int Left = -1;
-  int Right = -1;
-
-  bool IsResolvent() const { return Left >= 0; }
 };
 
 // How a bounded saturation ended.
@@ -54,11 +56,26 @@ struct ResolveOutcome {
 };
 
 // A set of distinct clauses in order of acceptance, with indexes of its unit clauses so that a
-// contradiction is noticed the moment its last clause is added.
+// contradiction is noticed the moment its last clause is added. The set keeps its clauses side
+// by side in memory of its own (ClauseStore); the first sixteen fit inside the set object.
 class MyClauseList {
  public:
-  // Takes ownership of the clause in every case; see AddResult.
-  int Add(std::unique_ptr<MyClause> clause);
+  MyClauseList() = default;
+  MyClauseList(MyClauseList&& other) noexcept;
+  MyClauseList& operator=(MyClauseList&& other) noexcept;
+  MyClauseList(const MyClauseList&) = delete;
+  MyClauseList& operator=(const MyClauseList&) = delete;
+  ~MyClauseList() = default;
+
+  // Takes the clause in every case: keeps it, or destroys it as a duplicate; see AddResult.
+  AddResult Add(MyClause clause);
+  AddResult Add(std::unique_ptr<MyClause> clause);
+  // Builds the clause from MyClause's constructor arguments right inside the set, then goes on
+  // as Add does: set.Emplace(1, -1, 0, 0) is set.Add(MyClause(1, -1, 0, 0)) without the move.
+  template <typename... Args>
+  AddResult Emplace(Args&&... args) {
+    return AddLast(store_.Append(ClauseOrigin{}, std::forward<Args>(args)...));
+  }
 
   // Saturates the set: resolves every clause against every earlier one, clauses appended on
   // the way included, wherever the two clash in exactly one variable. True as soon as a
@@ -71,38 +88,57 @@ class MyClauseList {
   // "\r\n Empty list." for an empty set).
   void Print(ReportWriter& report, std::string_view title) const;
 
-  const std::vector<std::unique_ptr<MyClause>>& Clauses() const { return Clauses_; }
+  std::span<const MyClause> Clauses() const { return store_.Clauses(); }
   // The origin of each clause, position by position beside Clauses().
-  const std::vector<ClauseOrigin>& Origins() const { return Origins_; }
-  const LiteralList& NegativeUnits() const { return NegativeUnits_; }
-  const LiteralList& PositiveUnits() const { return PositiveUnits_; }
+  std::span<const ClauseOrigin> Origins() const { return store_.Origins(); }
+  const LiteralList& NegativeUnits() const { return negative_units_; }
+  const LiteralList& PositiveUnits() const { return positive_units_; }
 
  private:
-  // Whether a clause equal to `clause` is in the set.
-  bool Contains(const MyClause& clause) const;
-  // Whether a clause whose lists are the small sets with these masks is in the set.
-  bool ContainsSmallSets(uint32_t negatives, uint32_t positives) const;
-  // Appends a clause known to be new and updates the unit indexes; kAccepted or kContradiction.
-  int Append(std::unique_ptr<MyClause> clause, ClauseOrigin origin);
-  // Adds the resolvent of clauses j and i (j < i) of small sets that clash in the one variable
-  // whose bit `clash` holds, unless it is there already (kDuplicate).
-  int AddSmallSetResolvent(size_t j, size_t i, uint32_t clash);
+  // Adds the clause just placed at the end of the store: takes it out again when one of the
+  // earlier clauses equals it, and otherwise accepts it. A clause of small sets whose mask word
+  // the filter has not seen is new, and is accepted at once.
+  AddResult AddLast(const MyClause& added) {
+    const uint64_t word = MaskWord(added.Masks());
+    if (added.IsSmallSet() && (filter_ & FilterBit(word)) == 0) {
+      return AcceptSmallSets(word);
+    }
+    return AddLastChecked(added, word);
+  }
+  AddResult AddLastChecked(const MyClause& added, uint64_t word);
+  // Whether one of the first `end` clauses equals `clause`.
+  bool Contains(const MyClause& clause, size_t end) const;
+  // Whether one of the first `end` clauses is of small sets with this mask word (see MaskWord).
+  bool ContainsSmallSets(uint64_t word, size_t end) const;
+  // Whether the unit clause of `variable`, negated when `negative`, is in the set.
+  bool ContainsUnit(bool negative, int variable) const;
+  // Takes in the clause just appended to the store, known to be new: indexes it and updates the
+  // unit indexes.
+  AddResult Accept(const MyClause& added);
+  // The same for a clause of small sets, known by its mask word.
+  AddResult AcceptSmallSets(uint64_t word);
+  // Puts the variable of a unit clause of small sets with this mask word into its unit index.
+  void RecordUnit(uint64_t word);
+  // Puts the last clause into the index of clauses, or all of them when the set has just grown
+  // large enough to be indexed.
+  void IndexLast();
+  // Saturation of a set whose clauses are all of small sets, and of any other set.
+  bool ResolveSmallSets();
+  // The same on the set's clauses themselves, from the pair (first_j, first_i) on.
+  bool ResolveSmallSetsFrom(size_t first_i, size_t first_j);
+  // Saturation of any set, pairs of small sets on their words and the others on their lists,
+  // within limits; the path of bounded saturations too.
+  ResolveOutcome ResolveMixed(const ResolveLimits& limits);
   // Resolves clauses j and i (j < i) on their lists: the result of adding the resolvent, or
   // kDuplicate when they clash in no variable or in several.
-  int ResolveLists(size_t j, size_t i);
+  AddResult ResolveLists(size_t j, size_t i);
 
-  std::vector<std::unique_ptr<MyClause>> Clauses_;
-  std::vector<ClauseOrigin> Origins_;
-  LiteralList NegativeUnits_;
-  LiteralList PositiveUnits_;
+  ClauseStore store_;         // the clauses in order, with their origins and mask words
+  size_t large_clauses_ = 0;  // how many clauses are not of small sets
+  uint64_t filter_ = 0;       // the filter bit of every clause's mask word
+  LiteralList negative_units_;
+  LiteralList positive_units_;
+  ClauseIndex index_;  // filled once the set is large (see ClauseList.cpp)
 };
-
-// The values common to two ascending lists, ascending.
-LiteralList IntersectSorted(const LiteralList& first, const LiteralList& second);
-
-// The ascending union of two ascending lists, without `excluded` when `exclude` is true. Only
-// equal values at the heads of the two lists collapse; a value repeated in one list stays so.
-LiteralList MergeSorted(bool exclude, const LiteralList& first, const LiteralList& second,
-                        int excluded);
 
 }  // namespace tavrion

@@ -48,7 +48,7 @@ Assignment ModelOf(const MyClauseList& set, int variables) {
   std::vector<std::pair<int, const MyClause*>> by_greatest;
   by_greatest.reserve(set.Clauses().size());
   for (const auto& clause : set.Clauses()) {
-    by_greatest.emplace_back(GreatestVariable(*clause), clause.get());
+    by_greatest.emplace_back(GreatestVariable(clause), &clause);
   }
   std::stable_sort(by_greatest.begin(), by_greatest.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -101,13 +101,13 @@ CnfDecision DecideByResolution(const Cnf& cnf, const ResolveLimits& limits) {
     if (decision.ContradictoryInput) {
       continue;  // counting the tautologies only
     }
-    const int result = decision.Set.Add(ClauseOf(clause));
-    if (result == kDuplicate) {
+    const AddResult result = decision.Set.Add(ClauseOf(clause));
+    if (result == AddResult::kDuplicate) {
       ++decision.Repeated;
       continue;
     }
     input_ids.push_back(static_cast<int64_t>(index) + 1);
-    if (result == kContradiction) {
+    if (result == AddResult::kContradiction) {
       decision.ContradictoryInput = index;
     }
   }

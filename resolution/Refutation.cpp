@@ -29,14 +29,14 @@ bool IsUnit(const MyClause& clause, bool negated) {
 
 // The position of the unit complementary to the unit at `last`, or -1 when there is none.
 int ComplementaryUnit(const MyClauseList& set, size_t last) {
-  const MyClause& unit = *set.Clauses()[last];
+  const MyClause& unit = set.Clauses()[last];
   const bool negated = IsUnit(unit, true);
   if (!negated && !IsUnit(unit, false)) {
     return -1;
   }
   const int variable = negated ? unit.Negatives()[0] : unit.Positives()[0];
   for (size_t k = 0; k < last; ++k) {
-    const MyClause& other = *set.Clauses()[k];
+    const MyClause& other = set.Clauses()[k];
     if (IsUnit(other, !negated) &&
         (negated ? other.Positives()[0] : other.Negatives()[0]) == variable) {
       return static_cast<int>(k);
@@ -59,7 +59,7 @@ Refutation TrimRefutation(const MyClauseList& set, std::span<const int64_t> inpu
   const size_t last = clauses.size() - 1;
   std::vector<size_t> pending = {last};
   int complement = -1;
-  if (!clauses[last]->IsEmpty()) {
+  if (!clauses[last].IsEmpty()) {
     complement = ComplementaryUnit(set, last);
     if (complement < 0) {
       assert(false && "the last clause of a refuted set completes a contradiction");
@@ -89,7 +89,7 @@ Refutation TrimRefutation(const MyClauseList& set, std::span<const int64_t> inpu
       continue;
     }
     RefutationStep step;
-    step.Literals = Literals(*clauses[k]);
+    step.Literals = Literals(clauses[k]);
     if (origins[k].IsResolvent()) {
       step.Id = next_id++;
       step.Left = ids[static_cast<size_t>(origins[k].Left)];

@@ -6,10 +6,10 @@
 // four distinct clauses is saturated. Each refuted choice is reported with its number among all
 // 12^4 choices and the whole set as saturation left it.
 #include <array>
-#include <memory>
 #include <span>
 
 #include "Resolutionexperiment1.h"
+#include "TwoLiteralClauses.h"
 
 namespace tavrion {
 
@@ -57,8 +57,7 @@ void RunFixedExperiment(ReportWriter& report, const FixedExperiment& experiment)
   MyClauseList set;
   bool all_accepted = true;
   for (const Signs& s : experiment.Clauses) {
-    const int result = set.Add(std::make_unique<MyClause>(s[0], s[1], s[2], s[3]));
-    if (result != kAccepted) {
+    if (set.Add(MyClause(s[0], s[1], s[2], s[3])) != AddResult::kAccepted) {
       all_accepted = false;
       if (!experiment.AddAll) {
         break;
@@ -70,53 +69,28 @@ void RunFixedExperiment(ReportWriter& report, const FixedExperiment& experiment)
   }
 }
 
-// The twelve sign triples of A, B and C with exactly two non-zero signs, in the order of three
-// nested loops over -1, 0, 1 with A outermost.
-constexpr std::array<std::array<int, 3>, 12> MakeTriples() {
-  std::array<std::array<int, 3>, 12> triples{};
-  size_t n = 0;
-  for (int a = -1; a <= 1; ++a) {
-    for (int b = -1; b <= 1; ++b) {
-      for (int c = -1; c <= 1; ++c) {
-        if (a * a + b * b + c * c == 2) {
-          triples[n++] = {a, b, c};
-        }
-      }
-    }
-  }
-  return triples;
+// Writes one refuted choice: its number among the refuted ones and among all choices, then the
+// set as saturation left it.
+void ReportRefutation(ReportWriter& report, int contradictions, int sets, const MyClauseList& set) {
+  report.Print("\r\n\r\n--- Resolution Experiment %d (%d) -------", {contradictions, sets});
+  set.Print(report, "\r\n Clause List:");
+  report.Write("\r\n XX Contradiction derived.");
 }
-constexpr auto kTriples = MakeTriples();
 
+// Every ordered choice of four two-literal clauses, counted from 1 whether it is saturated or
+// not; each set is destroyed before the next is built.
 void RunEnumeration(ReportWriter& report) {
   int contradictions = 0;
   int sets = 0;
-  std::array<size_t, 4> choice{};
-  for (choice[0] = 0; choice[0] < kTriples.size(); ++choice[0]) {
-    for (choice[1] = 0; choice[1] < kTriples.size(); ++choice[1]) {
-      for (choice[2] = 0; choice[2] < kTriples.size(); ++choice[2]) {
-        for (choice[3] = 0; choice[3] < kTriples.size(); ++choice[3]) {
-          ++sets;
-          MyClauseList set;
-          bool all_accepted = true;
-          for (const size_t t : choice) {
-            const auto& s = kTriples[t];
-            if (set.Add(std::make_unique<MyClause>(s[0], s[1], s[2], 0)) != kAccepted) {
-              all_accepted = false;
-              break;
-            }
-          }
-          if (all_accepted && set.Resolve()) {
-            ++contradictions;
-            report.Print("\r\n\r\n--- Resolution Experiment %d (%d) -------",
-                         {contradictions, sets});
-            set.Print(report, "\r\n Clause List:");
-            report.Write("\r\n XX Contradiction derived.");
-          }
-        }
-      }
+  TripleChoice choice{};
+  do {
+    ++sets;
+    MyClauseList set;
+    if (AddChoice(set, choice) && set.Resolve()) {
+      ++contradictions;
+      ReportRefutation(report, contradictions, sets, set);
     }
-  }
+  } while (NextChoice(choice));
 }
 
 }  // namespace

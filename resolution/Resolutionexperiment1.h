@@ -1,16 +1,17 @@
 // Resolution: clauses, clause sets saturated by resolution, and the Resolution Experiment.
 //
 //   tavrion::MyClauseList set;
-//   set.Add(std::make_unique<tavrion::MyClause>(-1, 1, 0, 0));  // ~A v B
-//   set.Add(std::make_unique<tavrion::MyClause>(1, 0, 0, 0));   // A
-//   set.Add(std::make_unique<tavrion::MyClause>(0, -1, 0, 0));  // ~B
-//   bool refuted = set.Resolve();                               // true
+//   set.Add(tavrion::MyClause(-1, 1, 0, 0));  // ~A v B
+//   set.Add(tavrion::MyClause(1, 0, 0, 0));   // A
+//   set.Add(tavrion::MyClause(0, -1, 0, 0));  // ~B
+//   bool refuted = set.Resolve();             // true
 #pragma once
 
 #include <string>
 
 #include "Clause.h"
 #include "ClauseList.h"
+#include "LiteralList.h"
 #include "Report.h"
 
 namespace tavrion {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -82,8 +87,8 @@ TEST(SortedLists, MergeSortedUnitesAscendingAndDropsTheExcludedValue) {
 // The clauses of a set, as the report writes them.
 std::vector<std::string> Texts(const MyClauseList& set) {
   std::vector<std::string> texts;
-  for (const auto& clause : set.Clauses()) {
-    texts.push_back(ClauseText(*clause));
+  for (const MyClause& clause : set.Clauses()) {
+    texts.push_back(ClauseText(clause));
   }
   return texts;
 }
@@ -92,7 +97,7 @@ std::vector<std::string> Texts(const MyClauseList& set) {
 Ints AddAll(MyClauseList& set, const std::vector<std::string>& clauses) {
   Ints results;
   for (const std::string& clause : clauses) {
-    results.push_back(set.Add(ParseClause(clause)));
+    results.push_back(static_cast<int>(set.Add(ParseClause(clause))));
   }
   return results;
 }
@@ -176,6 +181,210 @@ TEST(MyClauseList, ResolveSaturatesUntilAContradictionOrNothingNew) {
     std::vector<std::string> expected = before;
     expected.insert(expected.end(), c.appended.begin(), c.appended.end());
     EXPECT_EQ(Texts(set), expected);
+  }
+}
+
+// A clause set as the documents describe it, written plainly: lists as sorted vectors, every
+// duplicate and every complementary unit found by a search from the front, every pair resolved
+// through set operations on the lists. The set's own paths (masks, its index, its storage beyond
+// the inline room) must give the same answers, clauses, origins and unit indexes.
+struct PlainClause {
+  Ints Negatives;
+  Ints Positives;
+  bool operator==(const PlainClause&) const = default;
+};
+
+class PlainClauseSet {
+ public:
+  int Add(const PlainClause& clause, ClauseOrigin origin = {}) {
+    if (std::find(clauses_.begin(), clauses_.end(), clause) != clauses_.end()) {
+      return 0;
+    }
+    clauses_.push_back(clause);
+    origins_.push_back(origin);
+    if (clause.Negatives.empty() && clause.Positives.empty()) {
+      return 2;
+    }
+    if (clause.Negatives.size() == 1 && clause.Positives.empty()) {
+      negative_units_.push_back(clause.Negatives[0]);
+      return Holds(positive_units_, clause.Negatives[0]) ? 2 : 1;
+    }
+    if (clause.Negatives.empty() && clause.Positives.size() == 1) {
+      positive_units_.push_back(clause.Positives[0]);
+      return Holds(negative_units_, clause.Positives[0]) ? 2 : 1;
+    }
+    return 1;
+  }
+
+  bool Resolve() {
+    for (size_t i = 1; i < clauses_.size(); ++i) {
+      for (size_t j = 0; j < i; ++j) {
+        const PlainClause p = clauses_[j];
+        const PlainClause q = clauses_[i];
+        Ints clashes;
+        std::set_intersection(q.Negatives.begin(), q.Negatives.end(), p.Positives.begin(),
+                              p.Positives.end(), std::back_inserter(clashes));
+        std::set_intersection(p.Negatives.begin(), p.Negatives.end(), q.Positives.begin(),
+                              q.Positives.end(), std::back_inserter(clashes));
+        if (clashes.size() != 1) {
+          continue;
+        }
+        const int origin_left = static_cast<int>(j);
+        const int origin_right = static_cast<int>(i);
+        if (Add({Without(p.Negatives, q.Negatives, clashes[0]),
+                 Without(p.Positives, q.Positives, clashes[0])},
+                {origin_left, origin_right}) == 2) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  const std::vector<PlainClause>& Clauses() const { return clauses_; }
+  const std::vector<ClauseOrigin>& Origins() const { return origins_; }
+  const Ints& NegativeUnits() const { return negative_units_; }
+  const Ints& PositiveUnits() const { return positive_units_; }
+
+ private:
+  static bool Holds(const Ints& list, int value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+  }
+  static Ints Without(const Ints& first, const Ints& second, int excluded) {
+    Ints united;
+    std::set_union(first.begin(), first.end(), second.begin(), second.end(),
+                   std::back_inserter(united));
+    united.erase(std::remove(united.begin(), united.end(), excluded), united.end());
+    return united;
+  }
+
+  std::vector<PlainClause> clauses_;
+  std::vector<ClauseOrigin> origins_;
+  Ints negative_units_;
+  Ints positive_units_;
+};
+
+// Random clauses over five variables with the given numbers: each variable negated, absent or
+// unnegated with the same chance. The lists come in the order of the numbering, sorted or not.
+std::vector<PlainClause> RandomClauses(const std::array<int, 5>& numbering, size_t count,
+                                       unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<PlainClause> clauses;
+  for (size_t k = 0; k < count; ++k) {
+    PlainClause clause;
+    for (const int variable : numbering) {
+      switch (random() % 3) {
+        case 0:
+          clause.Negatives.push_back(variable);
+          break;
+        case 1:
+          clause.Positives.push_back(variable);
+          break;
+        default:
+          break;
+      }
+    }
+    clauses.push_back(clause);
+  }
+  return clauses;
+}
+
+Ints Sorted(Ints values) {
+  std::sort(values.begin(), values.end());
+  return values;
+}
+
+void ExpectSameSet(const MyClauseList& set, const PlainClauseSet& plain) {
+  ASSERT_EQ(set.Clauses().size(), plain.Clauses().size());
+  ASSERT_EQ(set.Origins().size(), plain.Clauses().size());
+  for (size_t k = 0; k < plain.Clauses().size(); ++k) {
+    SCOPED_TRACE("clause " + std::to_string(k));
+    EXPECT_EQ(Values(set.Clauses()[k].Negatives()), plain.Clauses()[k].Negatives);
+    EXPECT_EQ(Values(set.Clauses()[k].Positives()), plain.Clauses()[k].Positives);
+    EXPECT_EQ(set.Origins()[k].Left, plain.Origins()[k].Left);
+    EXPECT_EQ(set.Origins()[k].Right, plain.Origins()[k].Right);
+  }
+  EXPECT_EQ(Values(set.NegativeUnits()), plain.NegativeUnits());
+  EXPECT_EQ(Values(set.PositiveUnits()), plain.PositiveUnits());
+}
+
+// Sets from a few clauses to many, over small variable numbers (the masks), numbers from 32 up
+// (the lists) and both, growing past the inline room and into the index on the way. Each clause
+// is added through one of Add's two overloads or Emplace in turn, with its lists in the order
+// the numbering gives.
+TEST(MyClauseList, AgreesWithThePlainAlgorithmOnSetsOfAnySize) {
+  const std::array<std::array<int, 5>, 4> numberings = {{
+      {1, 2, 3, 4, 5},
+      {40, 41, 42, 43, 44},
+      {2, 33, 5, 64, 31},
+      {7, 1000, 3, 40, 200},
+  }};
+  size_t largest = 0;
+  for (const auto& numbering : numberings) {
+    for (const size_t count : {size_t{6}, size_t{14}, size_t{24}, size_t{60}}) {
+      for (const unsigned seed : {1U, 2U, 3U}) {
+        SCOPED_TRACE(::testing::PrintToString(numbering) + ", " + std::to_string(count) +
+                     " clauses, seed " + std::to_string(seed));
+        MyClauseList set;
+        PlainClauseSet plain;
+        const std::vector<PlainClause> clauses = RandomClauses(numbering, count, seed);
+        for (size_t k = 0; k < clauses.size(); ++k) {
+          const PlainClause& c = clauses[k];
+          const int expected = plain.Add({Sorted(c.Negatives), Sorted(c.Positives)});
+          AddResult result = AddResult::kDuplicate;
+          switch (k % 3) {
+            case 0:
+              result = set.Add(MyClause(ListOf(c.Negatives), ListOf(c.Positives)));
+              break;
+            case 1:
+              result =
+                  set.Add(std::make_unique<MyClause>(ListOf(c.Negatives), ListOf(c.Positives)));
+              break;
+            default:
+              result = set.Emplace(ListOf(c.Negatives), ListOf(c.Positives));
+              break;
+          }
+          ASSERT_EQ(static_cast<int>(result), expected) << "clause " << k;
+        }
+        ExpectSameSet(set, plain);
+        EXPECT_EQ(set.Resolve(), plain.Resolve());
+        ExpectSameSet(set, plain);
+        largest = std::max(largest, plain.Clauses().size());
+      }
+    }
+  }
+  EXPECT_GT(largest, 100u);  // the cases reach well into the index
+}
+
+// A set moved into another, by construction or by assignment over a set of its own, holds the
+// same clauses, origins and units, and goes on as the set it came from would.
+TEST(MyClauseList, AMovedSetGoesOnAsTheOriginal) {
+  for (const size_t count : {size_t{4}, size_t{40}}) {
+    SCOPED_TRACE(std::to_string(count) + " clauses");
+    const std::vector<PlainClause> clauses = RandomClauses({1, 2, 3, 40, 41}, count, 7);
+    const auto fill = [&](MyClauseList& set, PlainClauseSet& plain) {
+      for (const PlainClause& c : clauses) {
+        (void)set.Add(MyClause(ListOf(c.Negatives), ListOf(c.Positives)));
+        (void)plain.Add({Sorted(c.Negatives), Sorted(c.Positives)});
+      }
+    };
+    MyClauseList original;
+    PlainClauseSet plain;
+    fill(original, plain);
+
+    MyClauseList constructed(std::move(original));
+    ExpectSameSet(constructed, plain);
+    MyClauseList assigned;
+    (void)assigned.Add(MyClause(1, 1, 0, 0));
+    assigned = std::move(constructed);
+    ExpectSameSet(assigned, plain);
+
+    const PlainClause again = {Sorted(clauses[0].Negatives), Sorted(clauses[0].Positives)};
+    EXPECT_EQ(
+        static_cast<int>(assigned.Add(MyClause(ListOf(again.Negatives), ListOf(again.Positives)))),
+        plain.Add(again));
+    EXPECT_EQ(assigned.Resolve(), plain.Resolve());
+    ExpectSameSet(assigned, plain);
   }
 }
 

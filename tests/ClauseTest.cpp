@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Clause.h"
@@ -25,7 +28,7 @@ TEST(LiteralList, KeepsOrderAndFindsValuesPastItsInlineCapacity) {
     ASSERT_EQ(Values(list), appended) << "after " << appended.size() << " values";
   }
   EXPECT_EQ(list.IndexOf(30), 0);
-  EXPECT_EQ(list.IndexOf(12), 6);  // the first value past the inline ones
+  EXPECT_EQ(list.IndexOf(18), 4);  // the first value past the inline ones
   EXPECT_EQ(list.IndexOf(3), 9);
   EXPECT_EQ(list.IndexOf(4), -1);
 
@@ -35,6 +38,64 @@ TEST(LiteralList, KeepsOrderAndFindsValuesPastItsInlineCapacity) {
   EXPECT_EQ(Values(copy), (std::vector<int>{3, 6, 9, 12, 15, 18, 21, 24, 27, 30}));
   EXPECT_FALSE(copy == list);
   EXPECT_EQ(copy.IndexOf(30), 9);
+}
+
+// A list keeps an ascending set of numbers below 32 as its mask and any other items as items;
+// whichever form it takes, it must read, search, compare, copy, move and sort like the plain
+// sequence it was given.
+TEST(LiteralList, BehavesAsItsSequenceInEitherForm) {
+  const std::vector<std::vector<int>> sequences = {
+      {},
+      {0},
+      {31},
+      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},  // a small set past the inline room of a list of items
+      {0, 5, 31},
+      {5, 3},   // out of order
+      {2, 2},   // repeated
+      {1, 32},  // a number from 32 up
+      {-1, 4},  // a negative number
+      {33, 1},  // the same bit as 1, modulo 32
+      {3, 1, 4, 1, 5, 9, 2, 6, 5, 3},
+      {40, 41, 42, 43, 44, 45, 46, 47, 48},
+      {INT_MIN, 0, INT_MAX},
+  };
+  for (const std::vector<int>& sequence : sequences) {
+    SCOPED_TRACE(::testing::PrintToString(sequence));
+    const LiteralList list = ListOf(sequence);
+    EXPECT_EQ(Values(list), sequence);
+    EXPECT_EQ(list.Count(), sequence.size());
+    EXPECT_EQ(list.Empty(), sequence.empty());
+    uint32_t bits = 0;
+    for (size_t k = 0; k < sequence.size(); ++k) {
+      EXPECT_EQ(list[k], sequence[k]);
+      EXPECT_EQ(list.IndexOf(sequence[k]),
+                std::find(sequence.begin(), sequence.end(), sequence[k]) - sequence.begin());
+      bits |= uint32_t{1} << (static_cast<uint32_t>(sequence[k]) % 32);
+    }
+    EXPECT_EQ(list.IndexOf(77), -1);
+    EXPECT_EQ(list.Bits(), bits);
+    const bool small_set =
+        std::all_of(sequence.begin(), sequence.end(), [](int v) { return v >= 0 && v < 32; }) &&
+        std::adjacent_find(sequence.begin(), sequence.end(), std::greater_equal<>()) ==
+            sequence.end();
+    EXPECT_EQ(list.IsSmallSet(), small_set);
+
+    LiteralList copy = list;
+    EXPECT_TRUE(copy == list);
+    LiteralList moved = std::move(copy);
+    EXPECT_TRUE(moved == list);
+    LiteralList assigned;
+    assigned.Append(9);
+    assigned = moved;
+    EXPECT_TRUE(assigned == list);
+
+    std::vector<int> sorted = sequence;
+    std::sort(sorted.begin(), sorted.end());
+    moved.Sort();
+    EXPECT_EQ(Values(moved), sorted);
+    EXPECT_TRUE(moved == ListOf(sorted));
+    EXPECT_EQ(moved == list, sorted == sequence);
+  }
 }
 
 TEST(MyClause, SignConstructorKeepsOnlyTheSignOfEachVariable) {
@@ -155,6 +216,29 @@ TEST(MyClause, PrintWritesTheLabelAndTheLiteralsNegatedFirst) {
     ASSERT_TRUE(report.Commit().Ok());
     EXPECT_EQ(ReadFile(path), c.bytes);
   }
+}
+
+// A clause whose text is longer than any buffer a writer might use on the way, with a label as
+// long: every literal and every byte arrives, in order.
+TEST(MyClause, PrintWritesALongClauseWhole) {
+  std::vector<int> negatives;
+  std::vector<int> positives;
+  std::string literals;
+  for (int k = 0; k < 200; ++k) {
+    negatives.push_back(INT_MIN + k);
+    literals += (literals.empty() ? "~" : "v~") + std::to_string(INT_MIN + k);
+  }
+  for (int k = 0; k < 200; ++k) {
+    positives.push_back(1'000'000'000 + k);
+    literals += "v" + std::to_string(1'000'000'000 + k);
+  }
+  const std::string label(300, 'L');
+  TempDir dir;
+  const std::string path = dir.File("clause.txt");
+  ReportWriter report(path);
+  Lists(negatives, positives).Print(report, label);
+  ASSERT_TRUE(report.Commit().Ok());
+  EXPECT_EQ(ReadFile(path), "\r\n " + label + " " + literals);
 }
 
 }  // namespace

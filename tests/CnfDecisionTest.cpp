@@ -158,7 +158,7 @@ TEST(CnfDecision, TheEnumerationsChoicesAsDimacsGetTheExperimentsVerdictsAndClau
             ++refuted;
             std::vector<std::string> texts;
             for (const auto& clause : decision.Set.Clauses()) {
-              texts.push_back(ClauseText(*clause));
+              texts.push_back(ClauseText(clause));
             }
             EXPECT_EQ(texts, block->second);  // the same saturation, clause for clause
           }

@@ -32,7 +32,7 @@ const std::vector<Texts> kSets = {
 MyClauseList Filled(const Texts& texts) {
   MyClauseList set;
   for (const std::string& text : texts) {
-    EXPECT_EQ(set.Add(ParseClause(text)), kAccepted) << text;
+    EXPECT_EQ(set.Add(ParseClause(text)), AddResult::kAccepted) << text;
   }
   return set;
 }
@@ -40,7 +40,7 @@ MyClauseList Filled(const Texts& texts) {
 Texts TextsOf(const MyClauseList& set) {
   Texts texts;
   for (const auto& clause : set.Clauses()) {
-    texts.push_back(ClauseText(*clause));
+    texts.push_back(ClauseText(clause));
   }
   return texts;
 }
