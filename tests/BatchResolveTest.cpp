@@ -182,12 +182,12 @@ int ResolveAndCheck(int variables, const std::vector<Literals>& clauses, const T
 // about half of them are satisfiable, decided by resolve and by cadical.
 class AgainstCadical : public ::testing::TestWithParam<int> {};
 
-// How many sets of each size. Saturation under the sanitizers runs some sixty times slower, so
-// there the larger sizes, which the optimised build covers, are left out.
+// How many sets of each size: 360 in the optimised build. Saturation under the sanitizers runs
+// some sixty times slower, so there the larger sizes get fewer sets.
 #if defined(__SANITIZE_ADDRESS__)
-const std::map<int, int> kSetsOfSize = {{3, 60}, {4, 60}, {5, 40}, {6, 10}, {7, 0}, {8, 0}};
+const std::map<int, int> kSetsOfSize = {{3, 60}, {4, 60}, {5, 40}, {6, 20}, {7, 10}, {8, 5}};
 #else
-const std::map<int, int> kSetsOfSize = {{3, 60}, {4, 60}, {5, 60}, {6, 60}, {7, 30}, {8, 3}};
+const std::map<int, int> kSetsOfSize = {{3, 60}, {4, 60}, {5, 60}, {6, 60}, {7, 60}, {8, 60}};
 #endif
 
 TEST_P(AgainstCadical, RandomSetsNearTheHardRatio) {
