@@ -9,33 +9,14 @@
 //   tavrion_cadical_reference --list    also prints, one per line before that, the number of
 //                                       each unsatisfiable set among all 12^4 choices, as the
 //                                       experiment's report numbers them
-#include <array>
 #include <cadical.hpp>
 #include <cstddef>
 #include <cstdio>
 #include <string_view>
 
+#include "TwoLiteralClauses.h"
+
 namespace {
-
-using Signs = std::array<int, 3>;
-
-// The signs of A, B and C of the twelve two-literal clauses, in the order of three nested loops
-// over -1, 0, 1 with A outermost, as the experiment takes them.
-constexpr std::array<Signs, 12> MakeTriples() {
-  std::array<Signs, 12> triples{};
-  std::size_t n = 0;
-  for (int a = -1; a <= 1; ++a) {
-    for (int b = -1; b <= 1; ++b) {
-      for (int c = -1; c <= 1; ++c) {
-        if (a * a + b * b + c * c == 2) {
-          triples.at(n++) = {a, b, c};
-        }
-      }
-    }
-  }
-  return triples;
-}
-constexpr std::array<Signs, 12> kTriples = MakeTriples();
 
 constexpr int kUnsatisfiable = 20;  // what Solver::solve returns for an unsatisfiable set
 
@@ -50,37 +31,31 @@ int main(int argc, char** argv) {
   int number = 0;  // among all 12^4 choices, repeated clauses included
   int sets = 0;
   int unsatisfiable = 0;
-  std::array<std::size_t, 4> choice{};
-  for (choice[0] = 0; choice[0] < kTriples.size(); ++choice[0]) {
-    for (choice[1] = 0; choice[1] < kTriples.size(); ++choice[1]) {
-      for (choice[2] = 0; choice[2] < kTriples.size(); ++choice[2]) {
-        for (choice[3] = 0; choice[3] < kTriples.size(); ++choice[3]) {
-          ++number;
-          if (choice[0] == choice[1] || choice[0] == choice[2] || choice[0] == choice[3] ||
-              choice[1] == choice[2] || choice[1] == choice[3] || choice[2] == choice[3]) {
-            continue;  // the experiment stops at a repeated clause and saturates nothing
-          }
-          ++sets;
-          CaDiCaL::Solver solver;
-          for (const std::size_t t : choice) {
-            for (int variable = 1; variable <= 3; ++variable) {
-              const int sign = kTriples[t][variable - 1];
-              if (sign != 0) {
-                solver.add(sign * variable);
-              }
-            }
-            solver.add(0);
-          }
-          if (solver.solve() == kUnsatisfiable) {
-            ++unsatisfiable;
-            if (list) {
-              std::printf("%d\n", number);
-            }
-          }
+  tavrion::TripleChoice choice{};
+  do {
+    ++number;
+    if (choice[0] == choice[1] || choice[0] == choice[2] || choice[0] == choice[3] ||
+        choice[1] == choice[2] || choice[1] == choice[3] || choice[2] == choice[3]) {
+      continue;  // the experiment stops at a repeated clause and saturates nothing
+    }
+    ++sets;
+    CaDiCaL::Solver solver;
+    for (const std::size_t t : choice) {
+      for (int variable = 1; variable <= 3; ++variable) {
+        const int sign = tavrion::kSignTriples[t][variable - 1];
+        if (sign != 0) {
+          solver.add(sign * variable);
         }
       }
+      solver.add(0);
     }
-  }
+    if (solver.solve() == kUnsatisfiable) {
+      ++unsatisfiable;
+      if (list) {
+        std::printf("%d\n", number);
+      }
+    }
+  } while (tavrion::NextChoice(choice));  // a `continue` above goes on to the next choice
   std::printf("%d of %d sets unsatisfiable\n", unsatisfiable, sets);
   return 0;
 }
