@@ -16,6 +16,7 @@
 #include "BenchSupport.h"
 #include "Matrix.h"
 #include "MatrixFile.h"
+#include "Texts.h"
 
 namespace tavrion::bench {
 namespace {
@@ -83,41 +84,17 @@ std::string CatalogueFile() {
       "\"->\" = [[3, 3, 3, 3], [0, 3, 3, 3], [0, 1, 3, 3], [0, 1, 2, 3]]\n"
       "\"&\" = [[0, 0, 0, 0], [0, 1, 1, 1], [0, 1, 2, 2], [0, 1, 2, 3]]\n"
       "\"v\" = [[0, 1, 2, 3], [1, 1, 2, 3], [2, 2, 2, 3], [3, 3, 3, 3]]\n";
-  for (const char* text : {"A->(B->A)",
-                           "(A->(B->C))->((A->B)->(A->C))",
-                           "A->(B->(A&B))",
-                           "(A&B)->A",
-                           "(A&B)->B",
-                           "A->(AvB)",
-                           "B->(AvB)",
-                           "(A->C)->((B->C)->((AvB)->C))",
-                           "(A->B)->((A->(~B))->(~A))",
-                           "(~A)->(A->B)",
-                           "Av(~A)",
-                           "(AvB)->((~A)->B)",
-                           "((~A)vB)->(A->B)",
-                           "((~~A)->(~~B))->(~~(A->B))",
-                           "(~~A)->((~A)->A)",
-                           "(Av(~A))->((~~A)->A)",
-                           "~~((~~A)->A)",
-                           "(~~(AvB))->((~~A)v(~~B))",
-                           "(~(A&B))->((~A)v(~B))",
-                           "(~~A)->A",
-                           "((~B)->(~A))->(A->B)",
-                           "((~A)->B)->((~B)->A)",
-                           "((~~A)->(~~B))->(A->B)",
-                           "(A->B)->((~A)vB)",
-                           "((A->B)->B)->(AvB)",
-                           "((A->B)->A)->A",
-                           "(~(A&(~B)))->(A->B)",
-                           "(A->B)->((~A->B)->B)",
-                           "(~(A->B))->(A&(~B))",
-                           "Av(A->B)",
-                           "(A->B)v(B->A)",
-                           "(A->B)->(((~A)->(~B))->(B->A))"}) {
-    file += "[[formula]]\ntext = \"" + std::string(text) + "\"\n";
-  }
+  const auto add = [&file](const auto& texts) {
+    for (const std::string_view text : texts) {
+      file += "[[formula]]\ntext = \"" + std::string(text) + "\"\n";
+    }
+  };
+  add(kAxioms);
+  add(ConstructiveFormulas);
+  add(ClassicalFormulas);
   return file;
+}
+return file;
 }
 
 // The reference: each row on its own, the program run on a stack of single values.
