@@ -94,8 +94,6 @@ std::string CatalogueFile() {
   add(ClassicalFormulas);
   return file;
 }
-return file;
-}
 
 // The reference: each row on its own, the program run on a stack of single values.
 bool RowByRowValid(const CompiledFormula& formula, const TableSet& tables, ValueSet designated) {
