@@ -14,10 +14,13 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -254,52 +257,114 @@ std::vector<std::string> TemporaryFiles(const std::filesystem::path& directory) 
   return names;
 }
 
-// Stops a running tavrion-batch at a moment when it is writing a report: right after it has
-// created a temporary file, and while that file is still there. Returns the file's name, or
-// the empty text when the process ended first.
-std::string StopWhileWriting(const ChildProcess& process, const std::string& directory) {
-  const int watch = ::inotify_init1(IN_CLOEXEC);
-  if (watch < 0 || ::inotify_add_watch(watch, directory.c_str(), IN_CREATE) < 0) {
-    ADD_FAILURE() << "cannot watch " << directory;
-    return {};
+// A file descriptor that closes with its owner.
+class Descriptor {
+ public:
+  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+  ~Descriptor() {
+    if (descriptor_ >= 0) {
+      ::close(descriptor_);
+    }
   }
-  std::string caught;
-  std::array<char, 4096> events{};
-  while (caught.empty()) {
-    pollfd ready = {watch, POLLIN, 0};
-    if (::poll(&ready, 1, 100) == 0) {
-      siginfo_t info{};
-      if (::waitid(P_PID, static_cast<id_t>(process.Pid()), &info, WEXITED | WNOHANG | WNOWAIT) ==
-              0 &&
-          info.si_pid != 0) {
-        break;  // ended without being caught
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int Get() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+// Waits until the running tavrion-batch creates a temporary file in the directory that `watch`
+// (inotify, IN_CREATE) watches and stops it there with SIGSTOP: a moment when it is writing a
+// report, while that file is still there. Returns the file's name; the empty text when the run
+// ended first; nothing when this process could not watch (a failure is added).
+std::optional<std::string> StopAtTemporaryFile(const ChildProcess& run, int watch,
+                                               const std::filesystem::path& directory) {
+  // Readable once the run has ended. (Debian 12's <sys/pidfd.h> declares pidfd_open without C
+  // linkage for C++, hence the system call.)
+  const Descriptor ended(static_cast<int>(::syscall(SYS_pidfd_open, run.Pid(), 0)));
+  if (ended.Get() < 0) {
+    ADD_FAILURE() << "pidfd_open: " << std::strerror(errno);
+    return std::nullopt;
+  }
+  alignas(inotify_event) std::array<char, 4096> events{};
+  for (;;) {
+    std::array<pollfd, 2> ready = {{{watch, POLLIN, 0}, {ended.Get(), POLLIN, 0}}};
+    if (::poll(ready.data(), ready.size(), -1) < 0) {
+      if (errno == EINTR) {
+        continue;
       }
-      continue;
+      ADD_FAILURE() << "poll: " << std::strerror(errno);
+      return std::nullopt;
+    }
+    if ((ready[0].revents & POLLIN) == 0) {
+      return std::string();  // ended, and every file it made has been seen
     }
     const ssize_t length = ::read(watch, events.data(), events.size());
-    for (ssize_t offset = 0; offset < length && caught.empty();) {
+    for (ssize_t offset = 0; offset < length;) {
       const auto* event = reinterpret_cast<const inotify_event*>(events.data() + offset);
       offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       const std::string name = event->len > 0 ? event->name : "";
       if (name.find(".tmp-") == std::string::npos) {
         continue;
       }
-      ::kill(process.Pid(), SIGSTOP);
+      ::kill(run.Pid(), SIGSTOP);
       siginfo_t info{};
-      if (::waitid(P_PID, static_cast<id_t>(process.Pid()), &info, WSTOPPED | WEXITED | WNOWAIT) !=
+      if (::waitid(P_PID, static_cast<id_t>(run.Pid()), &info, WSTOPPED | WEXITED | WNOWAIT) !=
               0 ||
           info.si_code != CLD_STOPPED) {
-        break;  // it ended
+        return std::string();  // it ended
       }
-      if (std::filesystem::exists(std::filesystem::path(directory) / name)) {
-        caught = name;
-      } else {
-        ::kill(process.Pid(), SIGCONT);  // that report is done already; wait for the next one
+      if (std::filesystem::exists(directory / name)) {
+        return name;
       }
+      ::kill(run.Pid(), SIGCONT);  // that report is done already; wait for the next one
     }
   }
-  ::close(watch);
-  return caught;
+}
+
+// A run of `tavrion-batch --out DIRECTORY` stopped while it writes a report.
+struct StoppedRun {
+  ChildProcess Process;
+  std::string Temporary;  // the name of the report's temporary file
+};
+
+// A report takes a millisecond or two to write; on a loaded machine this process may be scheduled
+// too late to stop a run within it, for every report of the run. Runs are started again up to
+// this many times.
+constexpr int kStopAttempts = 20;
+
+// Starts tavrion-batch on an empty report directory and stops it while it writes a report,
+// starting it again (on the directory emptied again) when a run ends before it could be
+// stopped. Nothing when no run could be stopped (a failure is added).
+std::optional<StoppedRun> StartStoppedWhileWriting(const std::string& directory) {
+  for (int attempt = 0; attempt < kStopAttempts; ++attempt) {
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    // Watched from before the start, so that no report of the run goes unseen.
+    const Descriptor watch(::inotify_init1(IN_CLOEXEC));
+    if (watch.Get() < 0 || ::inotify_add_watch(watch.Get(), directory.c_str(), IN_CREATE) < 0) {
+      ADD_FAILURE() << "cannot watch " << directory << ": " << std::strerror(errno);
+      return std::nullopt;
+    }
+    ChildProcess run = ChildProcess::Start(Batch({"--out", directory}));
+    const std::optional<std::string> caught = StopAtTemporaryFile(run, watch.Get(), directory);
+    if (!caught) {
+      return std::nullopt;
+    }
+    if (!caught->empty()) {
+      return StoppedRun{std::move(run), *caught};
+    }
+    const ChildOutcome outcome = run.Wait();
+    if (outcome.Status != 0) {
+      ADD_FAILURE() << "a run that was not stopped ended with status " << outcome.Status << ": "
+                    << outcome.Err << outcome.SetupError;
+      return std::nullopt;
+    }
+  }
+  ADD_FAILURE() << "no run of " << kStopAttempts << " could be stopped while writing a report";
+  return std::nullopt;
 }
 
 TEST(BatchFaults, AnInterruptWhileAReportIsWrittenRemovesItsTemporaryFileAndEndsTheRun) {
@@ -307,17 +372,15 @@ TEST(BatchFaults, AnInterruptWhileAReportIsWrittenRemovesItsTemporaryFileAndEnds
     SCOPED_TRACE(strsignal(signal_number));
     TempDir scratch;
     const std::string out = scratch.File("reports");
-    std::filesystem::create_directories(out);
-    ChildProcess run = ChildProcess::Start(Batch({"--out", out}));
-    const std::string caught = StopWhileWriting(run, out);
-    ASSERT_NE(caught, "") << "the run ended before it could be stopped";
-    ::kill(run.Pid(), signal_number);
-    ::kill(run.Pid(), SIGCONT);
-    const ChildOutcome outcome = run.Wait();
+    std::optional<StoppedRun> run = StartStoppedWhileWriting(out);
+    ASSERT_TRUE(run);
+    ::kill(run->Process.Pid(), signal_number);
+    ::kill(run->Process.Pid(), SIGCONT);
+    const ChildOutcome outcome = run->Process.Wait();
 
     EXPECT_EQ(outcome.Status, 128 + signal_number);
     EXPECT_EQ(outcome.Err, "");
-    EXPECT_EQ(TemporaryFiles(out), std::vector<std::string>{}) << "caught at " << caught;
+    EXPECT_EQ(TemporaryFiles(out), std::vector<std::string>{}) << "caught at " << run->Temporary;
     ExpectOnlyWholeReports(out);
   }
 }
@@ -347,13 +410,12 @@ pid_t EndedProcessId() {
 TEST(BatchFaults, ALaterRunRemovesTheTemporaryFilesOfEndedRunsAndNothingElse) {
   TempDir scratch;
   const std::string out = scratch.File("reports");
-  std::filesystem::create_directories(out);
   // A run killed outright in the middle of a report leaves its temporary file.
-  ChildProcess killed = ChildProcess::Start(Batch({"--out", out}));
-  const std::string left = StopWhileWriting(killed, out);
-  ASSERT_NE(left, "") << "the run ended before it could be stopped";
-  ::kill(killed.Pid(), SIGKILL);
-  killed.Wait();
+  std::optional<StoppedRun> killed = StartStoppedWhileWriting(out);
+  ASSERT_TRUE(killed);
+  ::kill(killed->Process.Pid(), SIGKILL);
+  killed->Process.Wait();
+  const std::string left = killed->Temporary;
   ASSERT_TRUE(std::filesystem::exists(out + "/" + left));
 
   const std::string ended = std::to_string(EndedProcessId());
