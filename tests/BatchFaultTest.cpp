@@ -491,8 +491,10 @@ TEST(BatchFaults, MessagesNameTheDirectoryAsGivenAndWhatIsWrongWithIt) {
     std::filesystem::create_directory_symlink(scratch.File("missing"), scratch.File("dangling"));
     std::filesystem::create_directories(scratch.File("reports/qx_log1.txt"));  // cannot be replaced
     std::string message = "tavrion-batch: " + std::string(c.message) + "\n";
-    for (size_t at; (at = message.find("S/")) != std::string::npos;) {
-      message.replace(at, 1, scratch.String());
+    // Searched on after each directory put in, whose own name may end in "S" as well.
+    const std::string root = scratch.String();
+    for (size_t at = 0; (at = message.find("S/", at)) != std::string::npos; at += root.size()) {
+      message.replace(at, 1, root);
     }
 
     const ChildOutcome run =
