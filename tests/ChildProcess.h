@@ -26,6 +26,9 @@
 
 namespace tavrion::test_support {
 
+// Changes to an environment: a value sets the variable, none removes it.
+using EnvironmentChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
 struct ChildOptions {
   // The bytes the child reads on standard input; /dev/null when there are none.
   std::optional<std::string> Input;
@@ -34,8 +37,8 @@ struct ChildOptions {
   std::optional<std::string> OutputFile;
   // The directory the child starts in; this process's when none is given.
   std::optional<std::string> WorkingDirectory;
-  // Changes to the environment the child inherits: a value sets the variable, none removes it.
-  std::vector<std::pair<std::string, std::optional<std::string>>> Environment;
+  // Changes to the environment the child inherits.
+  EnvironmentChanges Environment;
   // Runs in the child just before the program starts (or before the body of RunInChild), for
   // limits, signal dispositions, descriptors and PTRACE_TRACEME. Between fork and exec only
   // async-signal-safe calls are allowed: setrlimit, sigaction, setuid, dup2 and the like.
