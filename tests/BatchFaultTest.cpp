@@ -311,8 +311,7 @@ std::optional<std::string> StopAtTemporaryFile(const ChildProcess& run, int watc
       }
       ::kill(run.Pid(), SIGSTOP);
       siginfo_t info{};
-      if (::waitid(P_PID, static_cast<id_t>(run.Pid()), &info, WSTOPPED | WEXITED | WNOWAIT) !=
-              0 ||
+      if (::waitid(P_PID, static_cast<id_t>(run.Pid()), &info, WSTOPPED | WEXITED | WNOWAIT) != 0 ||
           info.si_code != CLD_STOPPED) {
         return std::string();  // it ended
       }

@@ -142,7 +142,8 @@ std::string RefutationOfComments(const std::vector<std::string>& comments) {
 // Runs resolve on the clauses with a proof file and checks the answer whatever it is: the shape
 // of the output, the exit status that goes with the verdict, a model that holds, a proof that
 // checks and that the comment lines show too. Returns the run.
-ProgramRun ResolveAndCheck(int variables, const std::vector<Literals>& clauses, const TempDir& scratch) {
+ProgramRun ResolveAndCheck(int variables, const std::vector<Literals>& clauses,
+                           const TempDir& scratch) {
   const std::string cnf = scratch.File("set.cnf");
   const std::string proof = scratch.File("set.trace");
   std::filesystem::remove(proof);
@@ -466,8 +467,8 @@ TEST(BatchResolve, UsageErrorsHaveExitStatusTwo) {
 TEST(BatchResolve, TheBoundOnTheClausesAnswersUnknownWithExitStatusZero) {
   TempDir scratch;
   const std::string proof = scratch.File("p.trace");
-  const ProgramRun run =
-      Resolve({TAVRION_EXAMPLES_DIR "/pigeonhole-3-2.cnf", "--max-clauses", "20", "--proof", proof});
+  const ProgramRun run = Resolve(
+      {TAVRION_EXAMPLES_DIR "/pigeonhole-3-2.cnf", "--max-clauses", "20", "--proof", proof});
   EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(run.Err, "");
   const Answer answer = ReadAnswer(run.Out);

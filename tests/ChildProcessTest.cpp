@@ -20,8 +20,8 @@ namespace tavrion {
 namespace {
 
 using test_support::ChildOptions;
-using test_support::ChildProcess;
 using test_support::ChildOutcome;
+using test_support::ChildProcess;
 using test_support::RunInChild;
 using test_support::RunProgram;
 
