@@ -148,7 +148,7 @@ ProgramRun ResolveAndCheck(int variables, const std::vector<Literals>& clauses,
   const std::string proof = scratch.File("set.trace");
   std::filesystem::remove(proof);
   WriteFile(cnf, DimacsText(variables, clauses));
-  const ProgramRun run = Resolve({cnf, "--proof", proof});
+  ProgramRun run = Resolve({cnf, "--proof", proof});
   const Answer answer = ReadAnswer(run.Out);
   EXPECT_EQ(answer.Error, "") << run.Out;
   EXPECT_EQ(run.Err, "");
@@ -466,9 +466,9 @@ TEST(BatchResolve, UsageErrorsHaveExitStatusTwo) {
 
 TEST(BatchResolve, TheBoundOnTheClausesAnswersUnknownWithExitStatusZero) {
   TempDir scratch;
+  const std::string cnf = TAVRION_EXAMPLES_DIR "/pigeonhole-3-2.cnf";
   const std::string proof = scratch.File("p.trace");
-  const ProgramRun run = Resolve(
-      {TAVRION_EXAMPLES_DIR "/pigeonhole-3-2.cnf", "--max-clauses", "20", "--proof", proof});
+  const ProgramRun run = Resolve({cnf, "--max-clauses", "20", "--proof", proof});
   EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(run.Err, "");
   const Answer answer = ReadAnswer(run.Out);
