@@ -85,7 +85,15 @@ TEST(ChildProcess, TheChildStartsWithEverySignalAtItsDefaultAndNoneBlocked) {
   ::sigaction(SIGHUP, &hang_up, nullptr);
   ::sigprocmask(SIG_SETMASK, &mask, nullptr);
   EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(run.Out, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+  unsigned long long blocked = 0;
+  unsigned long long ignored = 0;
+  ASSERT_EQ(std::sscanf(run.Out.c_str(), "SigBlk: %llx SigIgn: %llx", &blocked, &ignored), 2)
+      << run.Out;
+  // Signals 32 and 33 belong to the C library, whose sigaction leaves them alone (bit n - 1
+  // stands for signal n); CTest starts the tests with them ignored.
+  const unsigned long long library = (1ULL << 31) | (1ULL << 32);
+  EXPECT_EQ(blocked & ~library, 0U) << run.Out;
+  EXPECT_EQ(ignored & ~library, 0U) << run.Out;
 }
 
 TEST(ChildProcess, ARunningChildCanBeSignalledAndATracedOneStopsForItsTracer) {
