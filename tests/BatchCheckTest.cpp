@@ -2,15 +2,14 @@
 // the exact output for a small matrix, every kind of bad input with its message, and the exit
 // statuses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "TestSupport.h"
 
 namespace tavrion {
@@ -21,27 +20,20 @@ using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
 
-struct ProgramRun {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
+using ProgramRun = test_support::ChildOutcome;
 
-// Runs `tavrion-batch ARGUMENTS` in `directory` (arguments are words without quotes or blanks);
-// standard output goes to `out` when given, else it is captured.
-ProgramRun RunCheck(const std::string& arguments, const TempDir& directory,
+// Runs `tavrion-batch ARGUMENTS` in `directory`; standard output goes to `out` when given, else
+// it is captured.
+ProgramRun RunCheck(const std::vector<std::string>& arguments, const TempDir& directory,
                     const std::string& out = "") {
-  const std::string captured = directory.File(".stdout");
-  const std::string err = directory.File(".stderr");
-  const std::string command = "cd " + directory.String() + " && " + TAVRION_BATCH + " " +
-                              arguments + " >" + (out.empty() ? captured : out) + " 2>" + err +
-                              " </dev/null";
-  const int status = std::system(command.c_str());
-  ProgramRun run;
-  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.Out = out.empty() ? ReadFile(captured) : "";
-  run.Err = ReadFile(err);
-  return run;
+  std::vector<std::string> argv = {TAVRION_BATCH};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  test_support::ChildOptions options;
+  options.WorkingDirectory = directory.String();
+  if (!out.empty()) {
+    options.OutputFile = out;
+  }
+  return test_support::RunProgram(argv, options);
 }
 
 // One listing of a fixed report: the variables it lists, the formula, and its rows (the
@@ -91,7 +83,7 @@ TEST(BatchCheck, TheExamplesGiveTheVerdictsAndFirstFailingRowsOfTheFixedReports)
     SCOPED_TRACE(step.example);
     TempDir scratch;
     const ProgramRun run = RunCheck(
-        "check " + std::string(TAVRION_EXAMPLES) + "/" + std::string(step.example) + " --json",
+        {"check", std::string(TAVRION_EXAMPLES) + "/" + std::string(step.example), "--json"},
         scratch);
     ASSERT_EQ(run.Status, 0) << run.Err;
     const nlohmann::json document = nlohmann::json::parse(run.Out);
@@ -148,7 +140,7 @@ constexpr std::string_view kSmall =
 TEST(BatchCheck, TextOutputIsAlignedAndWritesWitnessesAndTablesLikeListingRows) {
   TempDir scratch;
   WriteFile(scratch.File("small.toml"), kSmall);
-  const ProgramRun run = RunCheck("check small.toml --table", scratch);
+  const ProgramRun run = RunCheck({"check", "small.toml", "--table"}, scratch);
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Err, "");
   EXPECT_EQ(run.Out,
@@ -180,7 +172,7 @@ TEST(BatchCheck, TextOutputIsAlignedAndWritesWitnessesAndTablesLikeListingRows) 
 TEST(BatchCheck, JsonOutputIsOneDocumentWithWitnessesCounterexampleAndTables) {
   TempDir scratch;
   WriteFile(scratch.File("small.toml"), kSmall);
-  const ProgramRun run = RunCheck("check small.toml --json --table", scratch);
+  const ProgramRun run = RunCheck({"check", "small.toml", "--json", "--table"}, scratch);
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(nlohmann::json::parse(run.Out), nlohmann::json::parse(R"({
     "values": 2, "designated": [1], "reading": "standard",
@@ -199,13 +191,13 @@ TEST(BatchCheck, JsonOutputIsOneDocumentWithWitnessesCounterexampleAndTables) {
   WriteFile(scratch.File("negation.toml"),
             "values = 3\ndesignated = [1, 2]\nreading = \"first-connective\"\n"
             "[connectives]\n\"~\" = [2, 0, 1]\n[[formula]]\ntext = \"~~A\"\n");
-  const ProgramRun negation = RunCheck("check --json negation.toml", scratch);
+  const ProgramRun negation = RunCheck({"check", "--json", "negation.toml"}, scratch);
   EXPECT_EQ(negation.Status, 0) << negation.Err;
   EXPECT_EQ(nlohmann::json::parse(negation.Out), nlohmann::json::parse(R"({
     "values": 3, "designated": [1, 2], "reading": "first-connective", "modus_ponens": null,
     "formulas": [{"name": "~~A", "text": "~~A", "variables": ["A"], "valid": false,
                   "witness": {"assignment": {"A": 2}, "value": 0}}]})"));
-  const ProgramRun text = RunCheck("check negation.toml", scratch);
+  const ProgramRun text = RunCheck({"check", "negation.toml"}, scratch);
   EXPECT_EQ(text.Out,
             "negation.toml: 3 values, designated 1, 2, first-connective reading\n"
             "modus ponens: not applicable, no table for '->'\n"
@@ -341,7 +333,7 @@ TEST(BatchCheck, EachKindOfBadInputIsToldWithItsPlaceAndExitStatusTwo) {
     SCOPED_TRACE(c.what);
     TempDir scratch;
     WriteFile(scratch.File("m.toml"), c.file);
-    const ProgramRun run = RunCheck("check m.toml", scratch);
+    const ProgramRun run = RunCheck({"check", "m.toml"}, scratch);
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Err, c.error + "\n");
     EXPECT_EQ(run.Out, "");
@@ -352,18 +344,19 @@ TEST(BatchCheck, FilesThatCannotBeReadAndUsageErrorsHaveExitStatusTwo) {
   TempDir scratch;
   std::filesystem::create_directory(scratch.File("folder.toml"));
   const struct {
-    std::string arguments;
+    std::vector<std::string> arguments;
     std::string error;
   } cases[] = {
-      {"check missing.toml", "missing.toml: cannot open: No such file or directory\n"},
-      {"check folder.toml", "folder.toml: cannot read: Is a directory\n"},
-      {"check", "tavrion-batch: MATRIX is required\n"},
-      {"check a.toml b.toml", "tavrion-batch: The following argument was not expected: b.toml\n"},
-      {"check --colour a.toml",
+      {{"check", "missing.toml"}, "missing.toml: cannot open: No such file or directory\n"},
+      {{"check", "folder.toml"}, "folder.toml: cannot read: Is a directory\n"},
+      {{"check"}, "tavrion-batch: MATRIX is required\n"},
+      {{"check", "a.toml", "b.toml"},
+       "tavrion-batch: The following argument was not expected: b.toml\n"},
+      {{"check", "--colour", "a.toml"},
        "tavrion-batch: The following argument was not expected: --colour\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments);
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
     const ProgramRun run = RunCheck(c.arguments, scratch);
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Err, c.error);
@@ -373,11 +366,14 @@ TEST(BatchCheck, FilesThatCannotBeReadAndUsageErrorsHaveExitStatusTwo) {
 
 TEST(BatchCheck, AnOutputThatCannotBeWrittenHasExitStatusOne) {
   TempDir scratch;
-  for (const std::string_view options : {"", " --json", " --table"}) {
+  for (const std::string_view options : {"", "--json", "--table"}) {
     SCOPED_TRACE(options);
-    const ProgramRun run = RunCheck(
-        "check " + std::string(TAVRION_EXAMPLES) + "/independence-l9.toml" + std::string(options),
-        scratch, "/dev/full");
+    std::vector<std::string> arguments = {"check",
+                                          std::string(TAVRION_EXAMPLES) + "/independence-l9.toml"};
+    if (!options.empty()) {
+      arguments.emplace_back(options);
+    }
+    const ProgramRun run = RunCheck(arguments, scratch, "/dev/full");
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, "tavrion-batch: cannot write the output: No space left on device\n");
   }

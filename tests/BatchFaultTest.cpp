@@ -3,39 +3,42 @@
 // file-size limit), interrupts, runs killed outright, a closed output pipe, and two runs writing
 // into one directory at once. Whatever happens, a report on disk is either the earlier one or a
 // complete new one, and no temporary file is left behind.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "TestSupport.h"
 
 namespace tavrion {
 namespace {
 
+using test_support::ChildOptions;
+using test_support::ChildOutcome;
+using test_support::ChildProcess;
 using test_support::FileNames;
 using test_support::ReadFile;
+using test_support::RunProgram;
 using test_support::TempDir;
-
-// The exit status the child uses when it could not set up the fault it was asked for.
-constexpr int kSetupFailed = 126;
 
 // How the child is started: optionally with its files limited to a number of bytes (as
 // `ulimit -f` does, with SIGXFSZ left as the shell leaves it, so that the program itself has to
@@ -47,83 +50,44 @@ struct Limits {
   bool ClosedOutput = false;
 };
 
-struct Process {
-  pid_t Pid = -1;
-  std::string OutPath;
-  std::string ErrPath;
-};
-
-struct Outcome {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
-
-// Starts `program` with the arguments; its standard output and error go to files in `scratch`,
-// named after `tag`.
-Process Start(const std::string& program, const std::vector<std::string>& arguments,
-              const TempDir& scratch, std::string_view tag, Limits limits = {}) {
-  Process process;
-  process.OutPath = scratch.File(std::string(tag) + ".out");
-  process.ErrPath = scratch.File(std::string(tag) + ".err");
-  std::vector<std::string> words = {program};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
-  int out = ::open(process.OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  const int err = ::open(process.ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (std::array<int, 2> pipe_ends{};
-      limits.ClosedOutput && ::pipe2(pipe_ends.data(), O_CLOEXEC) == 0) {
-    ::close(out);
-    ::close(pipe_ends[0]);  // no reader from the start
-    out = pipe_ends[1];
-  }
-  process.Pid = ::fork();
-  if (process.Pid == 0) {
-    // Only async-signal-safe calls between fork and exec.
-    if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) {
-      ::_exit(kSetupFailed);
-    }
+// The options that set the limits up in the child.
+ChildOptions WithLimits(Limits limits) {
+  ChildOptions options;
+  options.BeforeStart = [limits] {
     if (limits.FileSize != RLIM_INFINITY) {
       const rlimit file_size = {limits.FileSize, limits.FileSize};
       if (::setrlimit(RLIMIT_FSIZE, &file_size) != 0) {
-        ::_exit(kSetupFailed);
+        return false;
       }
     }
     // Root writes wherever it likes; as "nobody" the permissions of the directory count.
     if (limits.Unprivileged && ::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-      ::_exit(kSetupFailed);
+      return false;
     }
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(out);
-  ::close(err);
-  ::close(in);
-  return process;
+    if (std::array<int, 2> pipe_ends{}; limits.ClosedOutput) {
+      if (::pipe(pipe_ends.data()) != 0) {
+        return false;
+      }
+      ::close(pipe_ends[0]);  // no reader from the start
+      if (::dup2(pipe_ends[1], 1) < 0) {
+        return false;
+      }
+      ::close(pipe_ends[1]);
+    }
+    return true;
+  };
+  return options;
 }
 
-// The outcome of a process that has ended or is about to. A process that a signal ended has
-// the status -1.
-Outcome Wait(const Process& process) {
-  Outcome outcome;
-  int status = 0;
-  if (process.Pid > 0 && ::waitpid(process.Pid, &status, 0) == process.Pid && WIFEXITED(status)) {
-    outcome.Status = WEXITSTATUS(status);
-  }
-  outcome.Out = ReadFile(process.OutPath);
-  outcome.Err = ReadFile(process.ErrPath);
-  return outcome;
+// tavrion-batch with the arguments, as a child process's argv.
+std::vector<std::string> Batch(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = {TAVRION_BATCH};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return words;
 }
 
-Outcome RunBatch(const std::vector<std::string>& arguments, const TempDir& scratch,
-                 Limits limits = {}) {
-  return Wait(Start(TAVRION_BATCH, arguments, scratch, "batch", limits));
+ChildOutcome RunBatch(const std::vector<std::string>& arguments, Limits limits = {}) {
+  return RunProgram(Batch(arguments), WithLimits(limits));
 }
 
 // Every file of a directory with its bytes.
@@ -140,7 +104,7 @@ const std::map<std::string, std::string>& LoneRunReports() {
   static const std::map<std::string, std::string> reports = [] {
     const TempDir scratch;
     const std::string out = scratch.File("reports");
-    const Outcome run = RunBatch({"--out", out}, scratch);
+    const ChildOutcome run = RunBatch({"--out", out});
     EXPECT_EQ(run.Status, 0) << run.Err;
     return Contents(out);
   }();
@@ -182,13 +146,12 @@ TEST(BatchFaults, AReportDirectoryBelowARegularFileEndsTheRunWithOneLine) {
     std::vector<std::string> arguments = {"--out", out};
     arguments.insert(arguments.end(), c.commands.begin(), c.commands.end());
 
-    const Outcome run = RunBatch(arguments, scratch);
+    const ChildOutcome run = RunBatch(arguments);
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err, "tavrion-batch: Cannot create directory " + out + ": Not a directory\n");
     EXPECT_EQ(ReadFile(scratch.File("file")), "not a directory");
-    EXPECT_EQ(FileNames(scratch.Path()),
-              (std::vector<std::string>{"batch.err", "batch.out", "file"}));
+    EXPECT_EQ(FileNames(scratch.Path()), std::vector<std::string>{"file"});
   }
 }
 
@@ -200,15 +163,16 @@ TEST(BatchFaults, ADirectoryWithoutWriteAccessKeepsItsReports) {
   const std::string program = scratch.File("tavrion-batch");
   std::filesystem::copy_file(TAVRION_BATCH, program);
   const std::string out = scratch.File("reports");
-  ASSERT_EQ(Wait(Start(program, {"--out", out}, scratch, "first")).Status, 0);
+  ASSERT_EQ(RunProgram({program, "--out", out}).Status, 0);
   const auto before = Contents(out);
   std::filesystem::permissions(out, std::filesystem::perms(0555));
 
-  const Outcome run = Wait(
-      Start(program, {"--out", out, "independence1"}, scratch, "batch", {.Unprivileged = true}));
+  const ChildOutcome run =
+      RunProgram({program, "--out", out, "independence1"}, WithLimits({.Unprivileged = true}));
   std::filesystem::permissions(out, std::filesystem::perms(0755));
-  if (run.Status == kSetupFailed) {
-    GTEST_SKIP() << "cannot run the program without the privileges of root here";
+  if (!run.SetupError.empty()) {
+    GTEST_SKIP() << "cannot run the program without the privileges of root here: "
+                 << run.SetupError;
   }
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Out, "Experiment 1 (step 1 of 3) in progress...\n");
@@ -247,11 +211,11 @@ TEST(BatchFaults, AWriteThatFailsPartWayKeepsEveryEarlierReportWhole) {
     TempDir scratch;
     const std::string out = scratch.File("reports");
     if (c.earlier_run) {
-      ASSERT_EQ(RunBatch({"--out", out}, scratch).Status, 0);
+      ASSERT_EQ(RunBatch({"--out", out}).Status, 0);
     }
 
-    const Outcome run = RunBatch({"--out", out}, scratch, {.FileSize = c.file_size});
-    ASSERT_NE(run.Status, kSetupFailed) << "could not limit the file size";
+    const ChildOutcome run = RunBatch({"--out", out}, {.FileSize = c.file_size});
+    ASSERT_EQ(run.SetupError, "") << "could not limit the file size";
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out, c.texts);
     EXPECT_EQ(run.Err, "tavrion-batch: Cannot write " + out + "/" + std::string(c.failing) +
@@ -272,10 +236,10 @@ TEST(BatchFaults, TwoRunsIntoOneDirectoryAtOnceLeaveWholeReports) {
   for (int round = 0; round < 3; ++round) {
     arguments.insert(arguments.end(), {"independence1", "independence2", "resolution"});
   }
-  const Process first = Start(TAVRION_BATCH, arguments, scratch, "first");
-  const Process second = Start(TAVRION_BATCH, arguments, scratch, "second");
-  const Outcome first_run = Wait(first);
-  const Outcome second_run = Wait(second);
+  ChildProcess first = ChildProcess::Start(Batch(arguments));
+  ChildProcess second = ChildProcess::Start(Batch(arguments));
+  const ChildOutcome first_run = first.Wait();
+  const ChildOutcome second_run = second.Wait();
 
   EXPECT_EQ(first_run.Status, 0) << first_run.Err;
   EXPECT_EQ(second_run.Status, 0) << second_run.Err;
@@ -293,52 +257,113 @@ std::vector<std::string> TemporaryFiles(const std::filesystem::path& directory) 
   return names;
 }
 
-// Stops a running tavrion-batch at a moment when it is writing a report: right after it has
-// created a temporary file, and while that file is still there. Returns the file's name, or
-// the empty text when the process ended first.
-std::string StopWhileWriting(const Process& process, const std::string& directory) {
-  const int watch = ::inotify_init1(IN_CLOEXEC);
-  if (watch < 0 || ::inotify_add_watch(watch, directory.c_str(), IN_CREATE) < 0) {
-    ADD_FAILURE() << "cannot watch " << directory;
-    return {};
+// A file descriptor that closes with its owner.
+class Descriptor {
+ public:
+  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+  ~Descriptor() {
+    if (descriptor_ >= 0) {
+      ::close(descriptor_);
+    }
   }
-  std::string caught;
-  std::array<char, 4096> events{};
-  while (caught.empty()) {
-    pollfd ready = {watch, POLLIN, 0};
-    if (::poll(&ready, 1, 100) == 0) {
-      siginfo_t info{};
-      if (::waitid(P_PID, static_cast<id_t>(process.Pid), &info, WEXITED | WNOHANG | WNOWAIT) ==
-              0 &&
-          info.si_pid != 0) {
-        break;  // ended without being caught
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int Get() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+// Waits until the running tavrion-batch creates a temporary file in the directory that `watch`
+// (inotify, IN_CREATE) watches and stops it there with SIGSTOP: a moment when it is writing a
+// report, while that file is still there. Returns the file's name; the empty text when the run
+// ended first; nothing when this process could not watch (a failure is added).
+std::optional<std::string> StopAtTemporaryFile(const ChildProcess& run, int watch,
+                                               const std::filesystem::path& directory) {
+  // Readable once the run has ended. (Debian 12's <sys/pidfd.h> declares pidfd_open without C
+  // linkage for C++, hence the system call.)
+  const Descriptor ended(static_cast<int>(::syscall(SYS_pidfd_open, run.Pid(), 0)));
+  if (ended.Get() < 0) {
+    ADD_FAILURE() << "pidfd_open: " << std::strerror(errno);
+    return std::nullopt;
+  }
+  alignas(inotify_event) std::array<char, 4096> events{};
+  for (;;) {
+    std::array<pollfd, 2> ready = {{{watch, POLLIN, 0}, {ended.Get(), POLLIN, 0}}};
+    if (::poll(ready.data(), ready.size(), -1) < 0) {
+      if (errno == EINTR) {
+        continue;
       }
-      continue;
+      ADD_FAILURE() << "poll: " << std::strerror(errno);
+      return std::nullopt;
+    }
+    if ((ready[0].revents & POLLIN) == 0) {
+      return std::string();  // ended, and every file it made has been seen
     }
     const ssize_t length = ::read(watch, events.data(), events.size());
-    for (ssize_t offset = 0; offset < length && caught.empty();) {
+    for (ssize_t offset = 0; offset < length;) {
       const auto* event = reinterpret_cast<const inotify_event*>(events.data() + offset);
       offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       const std::string name = event->len > 0 ? event->name : "";
       if (name.find(".tmp-") == std::string::npos) {
         continue;
       }
-      ::kill(process.Pid, SIGSTOP);
+      ::kill(run.Pid(), SIGSTOP);
       siginfo_t info{};
-      if (::waitid(P_PID, static_cast<id_t>(process.Pid), &info, WSTOPPED | WEXITED | WNOWAIT) !=
-              0 ||
+      if (::waitid(P_PID, static_cast<id_t>(run.Pid()), &info, WSTOPPED | WEXITED | WNOWAIT) != 0 ||
           info.si_code != CLD_STOPPED) {
-        break;  // it ended
+        return std::string();  // it ended
       }
-      if (std::filesystem::exists(std::filesystem::path(directory) / name)) {
-        caught = name;
-      } else {
-        ::kill(process.Pid, SIGCONT);  // that report is done already; wait for the next one
+      if (std::filesystem::exists(directory / name)) {
+        return name;
       }
+      ::kill(run.Pid(), SIGCONT);  // that report is done already; wait for the next one
     }
   }
-  ::close(watch);
-  return caught;
+}
+
+// A run of `tavrion-batch --out DIRECTORY` stopped while it writes a report.
+struct StoppedRun {
+  ChildProcess Process;
+  std::string Temporary;  // the name of the report's temporary file
+};
+
+// A report takes a millisecond or two to write; on a loaded machine this process may be scheduled
+// too late to stop a run within it, for every report of the run. Runs are started again up to
+// this many times.
+constexpr int kStopAttempts = 20;
+
+// Starts tavrion-batch on an empty report directory and stops it while it writes a report,
+// starting it again (on the directory emptied again) when a run ends before it could be
+// stopped. Nothing when no run could be stopped (a failure is added).
+std::optional<StoppedRun> StartStoppedWhileWriting(const std::string& directory) {
+  for (int attempt = 0; attempt < kStopAttempts; ++attempt) {
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    // Watched from before the start, so that no report of the run goes unseen.
+    const Descriptor watch(::inotify_init1(IN_CLOEXEC));
+    if (watch.Get() < 0 || ::inotify_add_watch(watch.Get(), directory.c_str(), IN_CREATE) < 0) {
+      ADD_FAILURE() << "cannot watch " << directory << ": " << std::strerror(errno);
+      return std::nullopt;
+    }
+    ChildProcess run = ChildProcess::Start(Batch({"--out", directory}));
+    const std::optional<std::string> caught = StopAtTemporaryFile(run, watch.Get(), directory);
+    if (!caught) {
+      return std::nullopt;
+    }
+    if (!caught->empty()) {
+      return StoppedRun{std::move(run), *caught};
+    }
+    const ChildOutcome outcome = run.Wait();
+    if (outcome.Status != 0) {
+      ADD_FAILURE() << "a run that was not stopped ended with status " << outcome.Status << ": "
+                    << outcome.Err << outcome.SetupError;
+      return std::nullopt;
+    }
+  }
+  ADD_FAILURE() << "no run of " << kStopAttempts << " could be stopped while writing a report";
+  return std::nullopt;
 }
 
 TEST(BatchFaults, AnInterruptWhileAReportIsWrittenRemovesItsTemporaryFileAndEndsTheRun) {
@@ -346,17 +371,15 @@ TEST(BatchFaults, AnInterruptWhileAReportIsWrittenRemovesItsTemporaryFileAndEnds
     SCOPED_TRACE(strsignal(signal_number));
     TempDir scratch;
     const std::string out = scratch.File("reports");
-    std::filesystem::create_directories(out);
-    const Process run = Start(TAVRION_BATCH, {"--out", out}, scratch, "batch");
-    const std::string caught = StopWhileWriting(run, out);
-    ASSERT_NE(caught, "") << "the run ended before it could be stopped";
-    ::kill(run.Pid, signal_number);
-    ::kill(run.Pid, SIGCONT);
-    const Outcome outcome = Wait(run);
+    std::optional<StoppedRun> run = StartStoppedWhileWriting(out);
+    ASSERT_TRUE(run);
+    ::kill(run->Process.Pid(), signal_number);
+    ::kill(run->Process.Pid(), SIGCONT);
+    const ChildOutcome outcome = run->Process.Wait();
 
     EXPECT_EQ(outcome.Status, 128 + signal_number);
     EXPECT_EQ(outcome.Err, "");
-    EXPECT_EQ(TemporaryFiles(out), std::vector<std::string>{}) << "caught at " << caught;
+    EXPECT_EQ(TemporaryFiles(out), std::vector<std::string>{}) << "caught at " << run->Temporary;
     ExpectOnlyWholeReports(out);
   }
 }
@@ -366,10 +389,10 @@ TEST(BatchFaults, RunsInterruptedAtAnyMomentLeaveNoTemporaryFile) {
   const std::string out = scratch.File("reports");
   // A run takes some milliseconds; the interrupts land all over it, from before main to the end.
   for (int run = 0; run < 24; ++run) {
-    const Process process = Start(TAVRION_BATCH, {"--out", out}, scratch, "batch");
+    ChildProcess process = ChildProcess::Start(Batch({"--out", out}));
     std::this_thread::sleep_for(std::chrono::microseconds(600 * run));
-    ::kill(process.Pid, SIGINT);
-    Wait(process);
+    ::kill(process.Pid(), SIGINT);
+    process.Wait();
   }
   EXPECT_EQ(TemporaryFiles(out), std::vector<std::string>{});
   ExpectOnlyWholeReports(out);
@@ -377,24 +400,21 @@ TEST(BatchFaults, RunsInterruptedAtAnyMomentLeaveNoTemporaryFile) {
 
 // The id of a process that has ended.
 pid_t EndedProcessId() {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::_exit(0);
-  }
-  ::waitpid(child, nullptr, 0);
-  return child;
+  ChildProcess child = ChildProcess::Fork([] { return 0; });
+  const pid_t id = child.Pid();
+  child.Wait();
+  return id;
 }
 
 TEST(BatchFaults, ALaterRunRemovesTheTemporaryFilesOfEndedRunsAndNothingElse) {
   TempDir scratch;
   const std::string out = scratch.File("reports");
-  std::filesystem::create_directories(out);
   // A run killed outright in the middle of a report leaves its temporary file.
-  const Process killed = Start(TAVRION_BATCH, {"--out", out}, scratch, "killed");
-  const std::string left = StopWhileWriting(killed, out);
-  ASSERT_NE(left, "") << "the run ended before it could be stopped";
-  ::kill(killed.Pid, SIGKILL);
-  Wait(killed);
+  std::optional<StoppedRun> killed = StartStoppedWhileWriting(out);
+  ASSERT_TRUE(killed);
+  ::kill(killed->Process.Pid(), SIGKILL);
+  killed->Process.Wait();
+  const std::string left = killed->Temporary;
   ASSERT_TRUE(std::filesystem::exists(out + "/" + left));
 
   const std::string ended = std::to_string(EndedProcessId());
@@ -427,8 +447,7 @@ TEST(BatchFaults, ALaterRunRemovesTheTemporaryFilesOfEndedRunsAndNothingElse) {
   std::filesystem::create_directory(reports / directory);
   test_support::WriteFile(reports / directory / "inside", "kept");
 
-  const Outcome run =
-      RunBatch({"--out", out, "independence1", "independence2", "resolution"}, scratch);
+  const ChildOutcome run = RunBatch({"--out", out, "independence1", "independence2", "resolution"});
   EXPECT_EQ(run.Status, 0) << run.Err;
   for (const std::string& name : stale) {
     EXPECT_FALSE(std::filesystem::exists(reports / name)) << name;
@@ -442,8 +461,7 @@ TEST(BatchFaults, ALaterRunRemovesTheTemporaryFilesOfEndedRunsAndNothingElse) {
 TEST(BatchFaults, AClosedOutputPipeLosesTheProgressLinesButNoReport) {
   TempDir scratch;
   const std::string out = scratch.File("reports");
-  const Outcome run =
-      Wait(Start(TAVRION_BATCH, {"--out", out}, scratch, "batch", {.ClosedOutput = true}));
+  const ChildOutcome run = RunBatch({"--out", out}, {.ClosedOutput = true});
   EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(run.Err, "");
   EXPECT_EQ(FileNames(out).size(), LoneRunReports().size());
@@ -472,14 +490,14 @@ TEST(BatchFaults, MessagesNameTheDirectoryAsGivenAndWhatIsWrongWithIt) {
     std::filesystem::create_directory_symlink(scratch.File("missing"), scratch.File("dangling"));
     std::filesystem::create_directories(scratch.File("reports/qx_log1.txt"));  // cannot be replaced
     std::string message = "tavrion-batch: " + std::string(c.message) + "\n";
-    // The scratch directory's own name may hold "S/": search on past each replacement.
-    for (size_t at = 0; (at = message.find("S/", at)) != std::string::npos;
-         at += scratch.String().size()) {
-      message.replace(at, 1, scratch.String());
+    // Searched on after each directory put in, whose own name may end in "S" as well.
+    const std::string root = scratch.String();
+    for (size_t at = 0; (at = message.find("S/", at)) != std::string::npos; at += root.size()) {
+      message.replace(at, 1, root);
     }
 
-    const Outcome run =
-        RunBatch({"--out", scratch.String() + "/" + std::string(c.out), "independence1"}, scratch);
+    const ChildOutcome run =
+        RunBatch({"--out", scratch.String() + "/" + std::string(c.out), "independence1"});
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, message);
     EXPECT_FALSE(std::filesystem::exists(scratch.File("missing")));
@@ -492,59 +510,37 @@ TEST(BatchFaults, MessagesNameTheDirectoryAsGivenAndWhatIsWrongWithIt) {
 struct SyncTrace {
   int Status = -1;
   std::string Calls;
+  std::string SetupError;  // as ChildOutcome tells it
 };
 
 SyncTrace TraceSyncCalls(const std::vector<std::string>& arguments) {
-  std::vector<std::string> words = {TAVRION_BATCH};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
+  ChildOptions options;
   // LeakSanitizer, where it is built in, stops the process with ptrace itself at the end, which
   // it cannot do to a process that is traced already.
-  std::vector<std::string> environment = {"ASAN_OPTIONS=detect_leaks=0"};
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    environment.emplace_back(*variable);
-  }
-  std::vector<char*> envp;
-  envp.reserve(environment.size() + 1);
-  for (std::string& entry : environment) {
-    envp.push_back(entry.data());
-  }
-  envp.push_back(nullptr);
-  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  options.Environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
+  options.BeforeStart = [] { return ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0; };
+  ChildProcess child = ChildProcess::Start(Batch(arguments), options);
 
   SyncTrace trace;
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::dup2(null, 1) < 0 || ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
-      ::_exit(kSetupFailed);
-    }
-    ::execve(argv[0], argv.data(), envp.data());  // stops at once with SIGTRAP
-    ::_exit(127);
-  }
-  ::close(null);
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) {
-    trace.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (child.WaitForTraceStop() == 0) {  // it stops at exec, unless it could not be traced
+    const ChildOutcome outcome = child.Wait();
+    trace.Status = outcome.Status;
+    trace.SetupError = outcome.SetupError;
     return trace;
   }
-  ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  ::ptrace(PTRACE_SETOPTIONS, child.Pid(), nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
   bool entering = true;
   int pass_signal = 0;
-  while (::ptrace(PTRACE_SYSCALL, child, nullptr, pass_signal) == 0 &&
-         ::waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
+  for (int stop = 0; ::ptrace(PTRACE_SYSCALL, child.Pid(), nullptr, pass_signal) == 0 &&
+                     (stop = child.WaitForTraceStop()) != 0;) {
     pass_signal = 0;
-    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
-      pass_signal = WSTOPSIG(status);  // a signal of its own, delivered as it came
+    if (stop != (SIGTRAP | 0x80)) {
+      pass_signal = stop;  // a signal of its own, delivered as it came
       continue;
     }
     if (entering) {
       user_regs_struct registers{};
-      ::ptrace(PTRACE_GETREGS, child, nullptr, &registers);
+      ::ptrace(PTRACE_GETREGS, child.Pid(), nullptr, &registers);
       switch (registers.orig_rax) {
         case SYS_fsync:
         case SYS_fdatasync:
@@ -561,9 +557,9 @@ SyncTrace TraceSyncCalls(const std::vector<std::string>& arguments) {
     }
     entering = !entering;
   }
-  if (WIFEXITED(status)) {
-    trace.Status = WEXITSTATUS(status);
-  }
+  const ChildOutcome outcome = child.Wait();
+  trace.Status = outcome.Status;
+  trace.SetupError = outcome.SetupError;
   return trace;
 }
 #endif
@@ -590,10 +586,10 @@ TEST(BatchFaults, WithSyncEachReportReachesTheDiskBeforeItsRenameAndItsDirectory
       arguments.emplace_back("--sync");
     }
     const SyncTrace trace = TraceSyncCalls(arguments);
-    if (trace.Status == kSetupFailed) {
-      GTEST_SKIP() << "ptrace is not allowed here";
+    if (trace.SetupError.starts_with("setup:")) {
+      GTEST_SKIP() << "ptrace is not allowed here: " << trace.SetupError;
     }
-    EXPECT_EQ(trace.Status, 0);
+    EXPECT_EQ(trace.Status, 0) << trace.SetupError;
     EXPECT_EQ(trace.Calls, c.calls);
     EXPECT_EQ(FileNames(out).size(), LoneRunReports().size());
     ExpectOnlyWholeReports(out);

@@ -7,6 +7,11 @@
 // The arguments go to the program as they are, through no shell. Standard output and error are
 // captured whole into temporary files, so a child may print any amount without blocking, and
 // two children may run at once (Start, then Wait on each).
+//
+// The child starts with every signal at its default action and none blocked, whatever this test
+// program inherited from whoever started it: a shell's background job starts with SIGINT and
+// SIGQUIT ignored, nohup ignores SIGHUP, and a program keeps an ignored signal across exec. A
+// test of how a program meets a signal must not pass or fail by how the tests were started.
 #pragma once
 
 #include <sys/types.h>
@@ -21,15 +26,25 @@
 
 namespace tavrion::test_support {
 
+// Changes to an environment: a value sets the variable, none removes it.
+using EnvironmentChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
 struct ChildOptions {
   // The bytes the child reads on standard input; /dev/null when there are none.
   std::optional<std::string> Input;
-  // Changes to the environment the child inherits: a value sets the variable, none removes it.
-  std::vector<std::pair<std::string, std::optional<std::string>>> Environment;
+  // A file that standard output goes to instead of ChildOutcome::Out, opened for writing
+  // (created or truncated): "/dev/full" for an output that cannot be written.
+  std::optional<std::string> OutputFile;
+  // The directory the child starts in, and from which a relative argv[0] is found; this
+  // process's when none is given.
+  std::optional<std::string> WorkingDirectory;
+  // Changes to the environment the child inherits.
+  EnvironmentChanges Environment;
   // Runs in the child just before the program starts (or before the body of RunInChild), for
-  // limits and signal dispositions. Between fork and exec only async-signal-safe calls are
-  // allowed: setrlimit, sigaction, setuid and the like. Returns false, with errno set, when it
-  // could not do its part; the child then ends and Wait tells why in SetupError.
+  // limits, signal dispositions, descriptors and PTRACE_TRACEME. Between fork and exec only
+  // async-signal-safe calls are allowed: setrlimit, sigaction, setuid, dup2 and the like.
+  // Returns false, with errno set, when it could not do its part; the child then ends and Wait
+  // tells why in SetupError ("setup: ...").
   std::function<bool()> BeforeStart;
 };
 
@@ -58,6 +73,16 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
   ~ChildProcess();
 
+  // The child's process id, for the signals a test sends it; -1 once it has been waited for or
+  // when it could not be started.
+  pid_t Pid() const { return pid_; }
+
+  // For a child that traces itself to this process (a BeforeStart calling PTRACE_TRACEME): waits
+  // for its next stop and returns the signal that stopped it, as waitpid tells it (SIGTRAP at
+  // exec, SIGTRAP | 0x80 at a system call under PTRACE_O_TRACESYSGOOD); 0 once the child has
+  // ended instead, which Wait then tells. The caller resumes it with ptrace.
+  int WaitForTraceStop();
+
   ChildOutcome Wait();
 
  private:
@@ -71,6 +96,7 @@ class ChildProcess {
                              const ChildOptions& options);
 
   pid_t pid_ = -1;
+  std::optional<int> end_status_;  // the waitpid status of its end, once WaitForTraceStop saw it
   int setup_pipe_ = -1;  // read end: the child writes why it failed, or closes it unwritten
   std::string setup_error_;
   File out_;

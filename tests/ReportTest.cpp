@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <array>
 #include <climits>
@@ -295,13 +296,13 @@ TEST(ReportWriter, ATemporaryNameThatCannotBeMadeToFitIsNamedInTheMessage) {
 // Leaves the temporary file of a report that a process ended without finishing, as a run ended
 // by SIGKILL or a power cut does.
 void LeaveTemporaryFile(const std::string& path) {
-  const pid_t child = ::fork();
-  if (child == 0) {
+  const test_support::ChildOutcome child = test_support::RunInChild([&path]() -> int {
     ReportWriter report(path);
     report.Write("half a report");
     ::_exit(0);  // no destructor runs
-  }
-  ::waitpid(child, nullptr, 0);
+  });
+  EXPECT_EQ(child.SetupError, "");
+  EXPECT_EQ(child.Status, 0) << child.Err;
 }
 
 // True when every "ä" (C3 A4 in UTF-8) of the text is whole.
