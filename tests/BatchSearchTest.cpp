@@ -12,10 +12,12 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "TestSupport.h"
 
 namespace tavrion {
@@ -27,27 +29,23 @@ using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
 
-struct ProgramRun {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
+using ProgramRun = test_support::ChildOutcome;
 
-// Runs `tavrion-batch ARGUMENTS` in `directory` (arguments are words without quotes or blanks);
-// standard output goes to `out` when given, else it is captured.
+// Runs `tavrion-batch ARGUMENTS` in `directory` (the arguments are words split at blanks);
+// standard output goes to the file `out` when given, else it is captured.
 ProgramRun RunBatch(const std::string& arguments, const TempDir& directory,
                     const std::string& out = "") {
-  const std::string captured = directory.File(".stdout");
-  const std::string err = directory.File(".stderr");
-  const std::string command = "cd " + directory.String() + " && " + TAVRION_BATCH + " " +
-                              arguments + " >" + (out.empty() ? captured : out) + " 2>" + err +
-                              " </dev/null";
-  const int status = std::system(command.c_str());
-  ProgramRun run;
-  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.Out = out.empty() ? ReadFile(captured) : "";
-  run.Err = ReadFile(err);
-  return run;
+  std::vector<std::string> argv = {TAVRION_BATCH};
+  std::istringstream words(arguments);
+  for (std::string word; words >> word;) {
+    argv.push_back(word);
+  }
+  test_support::ChildOptions options;
+  options.WorkingDirectory = directory.String();
+  if (!out.empty()) {
+    options.OutputFile = out;
+  }
+  return test_support::RunProgram(argv, options);
 }
 
 std::string Example(std::string_view name) {
