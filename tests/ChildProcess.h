@@ -1,5 +1,6 @@
 // Runs a program, or a piece of the test itself, in a child process and captures what it
-// prints: the one way the tests start processes (POSIX).
+// prints: the one way the tests start processes (ChildProcess.cpp on POSIX with fork and exec,
+// ChildProcessWindows.cpp with CreateProcessW; a piece of the test itself runs on POSIX only).
 //
 //   const ChildOutcome run = RunProgram({TAVRION_BATCH, "--out", dir, "resolution"});
 //   EXPECT_EQ(run.Status, 0) << run.Err;
@@ -26,16 +27,20 @@ struct ChildOptions {
   std::optional<std::string> Input;
   // Changes to the environment the child inherits: a value sets the variable, none removes it.
   std::vector<std::pair<std::string, std::optional<std::string>>> Environment;
+#ifndef _WIN32
   // Runs in the child just before the program starts (or before the body of RunInChild), for
   // limits and signal dispositions. Between fork and exec only async-signal-safe calls are
   // allowed: setrlimit, sigaction, setuid and the like. Returns false, with errno set, when it
   // could not do its part; the child then ends and Wait tells why in SetupError.
   std::function<bool()> BeforeStart;
+#endif
 };
 
 struct ChildOutcome {
   int Status = -1;  // the exit status; -1 when the child did not exit normally
-  int Signal = 0;   // the signal that ended the child, 0 when none did
+#ifndef _WIN32
+  int Signal = 0;  // the signal that ended the child, 0 when none did
+#endif
   std::string Out;
   std::string Err;
   // Why the child could not be set up or the program not started ("exec: No such file or
@@ -48,9 +53,11 @@ class ChildProcess {
  public:
   // Starts argv[0] (a path; PATH is not searched) with argv as its arguments.
   static ChildProcess Start(const std::vector<std::string>& argv, const ChildOptions& options = {});
+#ifndef _WIN32
   // Runs body in a fork of this test program; its result is the child's exit status. Meant for
   // single-threaded test programs; the body ends with _exit and runs no destructors of statics.
   static ChildProcess Fork(const std::function<int()>& body, const ChildOptions& options = {});
+#endif
 
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&&) = delete;
@@ -67,14 +74,19 @@ class ChildProcess {
   using File = std::unique_ptr<std::FILE, FileCloser>;
 
   ChildProcess() = default;
+#ifndef _WIN32
   static ChildProcess Launch(const std::vector<std::string>* argv, const std::function<int()>* body,
                              const ChildOptions& options);
+#endif
 
   pid_t pid_ = -1;
   int setup_pipe_ = -1;  // read end: the child writes why it failed, or closes it unwritten
   std::string setup_error_;
   File out_;
   File err_;
+#ifdef _WIN32
+  void* process_ = nullptr;  // the child's process handle until Wait; pid_ holds its id
+#endif
 };
 
 inline ChildOutcome RunProgram(const std::vector<std::string>& argv,
@@ -82,8 +94,10 @@ inline ChildOutcome RunProgram(const std::vector<std::string>& argv,
   return ChildProcess::Start(argv, options).Wait();
 }
 
+#ifndef _WIN32
 inline ChildOutcome RunInChild(const std::function<int()>& body, const ChildOptions& options = {}) {
   return ChildProcess::Fork(body, options).Wait();
 }
+#endif
 
 }  // namespace tavrion::test_support
