@@ -2,46 +2,42 @@
 // the exact output for a small matrix, every kind of bad input with its message, and the exit
 // statuses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
-#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ChildProcess.h"
+#include "PlatformExpectations.h"
 #include "TestSupport.h"
 
 namespace tavrion {
 namespace {
 
+using test_support::ChildOptions;
+using test_support::ChildOutcome;
+using test_support::ChildProcess;
 using test_support::Lines;
 using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
 
-struct ProgramRun {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
-
-// Runs `tavrion-batch ARGUMENTS` in `directory` (arguments are words without quotes or blanks);
-// standard output goes to `out` when given, else it is captured.
-ProgramRun RunCheck(const std::string& arguments, const TempDir& directory,
-                    const std::string& out = "") {
-  const std::string captured = directory.File(".stdout");
-  const std::string err = directory.File(".stderr");
-  const std::string command = "cd " + directory.String() + " && " + TAVRION_BATCH + " " +
-                              arguments + " >" + (out.empty() ? captured : out) + " 2>" + err +
-                              " </dev/null";
-  const int status = std::system(command.c_str());
-  ProgramRun run;
-  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.Out = out.empty() ? ReadFile(captured) : "";
-  run.Err = ReadFile(err);
-  return run;
+// Runs `tavrion-batch ARGUMENTS...` in `directory`, as a user working there runs it. The child
+// starts in this test program's current directory, which goes there for the start.
+ChildOutcome RunCheck(std::vector<std::string> arguments, const TempDir& directory,
+                      const ChildOptions& options = {}) {
+  arguments.insert(arguments.begin(), TAVRION_BATCH);
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(directory.Path());
+  ChildProcess child = ChildProcess::Start(arguments, options);
+  std::filesystem::current_path(here);
+  return child.Wait();
 }
 
 // One listing of a fixed report: the variables it lists, the formula, and its rows (the
@@ -90,8 +86,8 @@ TEST(BatchCheck, TheExamplesGiveTheVerdictsAndFirstFailingRowsOfTheFixedReports)
   for (const auto& step : steps) {
     SCOPED_TRACE(step.example);
     TempDir scratch;
-    const ProgramRun run = RunCheck(
-        "check " + std::string(TAVRION_EXAMPLES) + "/" + std::string(step.example) + " --json",
+    const ChildOutcome run = RunCheck(
+        {"check", std::string(TAVRION_EXAMPLES) + "/" + std::string(step.example), "--json"},
         scratch);
     ASSERT_EQ(run.Status, 0) << run.Err;
     const nlohmann::json document = nlohmann::json::parse(run.Out);
@@ -148,7 +144,7 @@ constexpr std::string_view kSmall =
 TEST(BatchCheck, TextOutputIsAlignedAndWritesWitnessesAndTablesLikeListingRows) {
   TempDir scratch;
   WriteFile(scratch.File("small.toml"), kSmall);
-  const ProgramRun run = RunCheck("check small.toml --table", scratch);
+  const ChildOutcome run = RunCheck({"check", "small.toml", "--table"}, scratch);
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Err, "");
   EXPECT_EQ(run.Out,
@@ -180,7 +176,7 @@ TEST(BatchCheck, TextOutputIsAlignedAndWritesWitnessesAndTablesLikeListingRows) 
 TEST(BatchCheck, JsonOutputIsOneDocumentWithWitnessesCounterexampleAndTables) {
   TempDir scratch;
   WriteFile(scratch.File("small.toml"), kSmall);
-  const ProgramRun run = RunCheck("check small.toml --json --table", scratch);
+  const ChildOutcome run = RunCheck({"check", "small.toml", "--json", "--table"}, scratch);
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(nlohmann::json::parse(run.Out), nlohmann::json::parse(R"({
     "values": 2, "designated": [1], "reading": "standard",
@@ -199,13 +195,13 @@ TEST(BatchCheck, JsonOutputIsOneDocumentWithWitnessesCounterexampleAndTables) {
   WriteFile(scratch.File("negation.toml"),
             "values = 3\ndesignated = [1, 2]\nreading = \"first-connective\"\n"
             "[connectives]\n\"~\" = [2, 0, 1]\n[[formula]]\ntext = \"~~A\"\n");
-  const ProgramRun negation = RunCheck("check --json negation.toml", scratch);
+  const ChildOutcome negation = RunCheck({"check", "--json", "negation.toml"}, scratch);
   EXPECT_EQ(negation.Status, 0) << negation.Err;
   EXPECT_EQ(nlohmann::json::parse(negation.Out), nlohmann::json::parse(R"({
     "values": 3, "designated": [1, 2], "reading": "first-connective", "modus_ponens": null,
     "formulas": [{"name": "~~A", "text": "~~A", "variables": ["A"], "valid": false,
                   "witness": {"assignment": {"A": 2}, "value": 0}}]})"));
-  const ProgramRun text = RunCheck("check negation.toml", scratch);
+  const ChildOutcome text = RunCheck({"check", "negation.toml"}, scratch);
   EXPECT_EQ(text.Out,
             "negation.toml: 3 values, designated 1, 2, first-connective reading\n"
             "modus ponens: not applicable, no table for '->'\n"
@@ -341,7 +337,7 @@ TEST(BatchCheck, EachKindOfBadInputIsToldWithItsPlaceAndExitStatusTwo) {
     SCOPED_TRACE(c.what);
     TempDir scratch;
     WriteFile(scratch.File("m.toml"), c.file);
-    const ProgramRun run = RunCheck("check m.toml", scratch);
+    const ChildOutcome run = RunCheck({"check", "m.toml"}, scratch);
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Err, c.error + "\n");
     EXPECT_EQ(run.Out, "");
@@ -352,36 +348,47 @@ TEST(BatchCheck, FilesThatCannotBeReadAndUsageErrorsHaveExitStatusTwo) {
   TempDir scratch;
   std::filesystem::create_directory(scratch.File("folder.toml"));
   const struct {
-    std::string arguments;
+    std::vector<std::string> arguments;
     std::string error;
   } cases[] = {
-      {"check missing.toml", "missing.toml: cannot open: No such file or directory\n"},
-      {"check folder.toml", "folder.toml: cannot read: Is a directory\n"},
-      {"check", "tavrion-batch: MATRIX is required\n"},
-      {"check a.toml b.toml", "tavrion-batch: The following argument was not expected: b.toml\n"},
-      {"check --colour a.toml",
+      {{"check", "missing.toml"}, "missing.toml: cannot open: No such file or directory\n"},
+      {{"check", "folder.toml"}, "folder.toml: " + test_support::DirectoryAsInputMessage() + "\n"},
+      {{"check"}, "tavrion-batch: MATRIX is required\n"},
+      {{"check", "a.toml", "b.toml"},
+       "tavrion-batch: The following argument was not expected: b.toml\n"},
+      {{"check", "--colour", "a.toml"},
        "tavrion-batch: The following argument was not expected: --colour\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    const ProgramRun run = RunCheck(c.arguments, scratch);
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const ChildOutcome run = RunCheck(c.arguments, scratch);
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Err, c.error);
     EXPECT_EQ(run.Out, "");
   }
 }
 
+#ifndef _WIN32  // no device there that is always full
 TEST(BatchCheck, AnOutputThatCannotBeWrittenHasExitStatusOne) {
   TempDir scratch;
-  for (const std::string_view options : {"", " --json", " --table"}) {
-    SCOPED_TRACE(options);
-    const ProgramRun run = RunCheck(
-        "check " + std::string(TAVRION_EXAMPLES) + "/independence-l9.toml" + std::string(options),
-        scratch, "/dev/full");
+  ChildOptions full;
+  full.BeforeStart = [] {
+    const int device = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    return device >= 0 && ::dup2(device, STDOUT_FILENO) >= 0;
+  };
+  for (const std::string_view option : {"", "--json", "--table"}) {
+    SCOPED_TRACE(option);
+    std::vector<std::string> arguments = {"check",
+                                          std::string(TAVRION_EXAMPLES) + "/independence-l9.toml"};
+    if (!option.empty()) {
+      arguments.emplace_back(option);
+    }
+    const ChildOutcome run = RunCheck(arguments, scratch, full);
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, "tavrion-batch: cannot write the output: No space left on device\n");
   }
 }
+#endif
 
 }  // namespace
 }  // namespace tavrion

@@ -2,10 +2,12 @@
 // Resolution Experiment's report, every refutation and model checked by RefutationChecker.h,
 // the exact messages for bad input, and the proof file written whole or not at all.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <numeric>
@@ -16,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ChildProcess.h"
+#include "PlatformExpectations.h"
 #include "RefutationChecker.h"
 #include "TestSupport.h"
 
@@ -24,35 +28,19 @@ namespace {
 
 using test_support::CheckModel;
 using test_support::CheckRefutation;
+using test_support::ChildOptions;
+using test_support::ChildOutcome;
 using test_support::FileNames;
 using test_support::Literals;
 using test_support::ReadFile;
+using test_support::RunProgram;
 using test_support::TempDir;
 using test_support::WriteFile;
 
-struct ProgramRun {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
-
-// Runs a shell command line (paths without blanks or quotes) with standard output and error
-// caught in files of `scratch`, unless `out` names another place for standard output.
-ProgramRun RunShell(const std::string& command_line, const TempDir& scratch,
-                    const std::string& out = "") {
-  const std::string out_path = out.empty() ? scratch.File("stdout") : out;
-  const std::string err_path = scratch.File("stderr");
-  const std::string command = command_line + " >" + out_path + " 2>" + err_path + " </dev/null";
-  const int status = std::system(command.c_str());
-  ProgramRun run;
-  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.Out = out.empty() ? ReadFile(out_path) : "";
-  run.Err = ReadFile(err_path);
-  return run;
-}
-
-ProgramRun Resolve(const std::string& arguments, const TempDir& scratch) {
-  return RunShell(std::string(TAVRION_BATCH) + " resolve " + arguments, scratch);
+// Runs `tavrion-batch resolve ARGUMENTS...`.
+ChildOutcome Resolve(std::vector<std::string> arguments, const ChildOptions& options = {}) {
+  arguments.insert(arguments.begin(), {TAVRION_BATCH, "resolve"});
+  return RunProgram(arguments, options);
 }
 
 std::string DimacsText(int variables, const std::vector<Literals>& clauses) {
@@ -153,13 +141,14 @@ std::string RefutationOfComments(const std::vector<std::string>& comments) {
 
 // Runs resolve on the clauses with a proof file and checks the answer whatever it is: the shape
 // of the output, the exit status that goes with the verdict, a model that holds, a proof that
-// checks and that the comment lines show too. Returns the exit status.
-int ResolveAndCheck(int variables, const std::vector<Literals>& clauses, const TempDir& scratch) {
+// checks and that the comment lines show too. Returns the run.
+ChildOutcome ResolveAndCheck(int variables, const std::vector<Literals>& clauses,
+                             const TempDir& scratch) {
   const std::string cnf = scratch.File("set.cnf");
   const std::string proof = scratch.File("set.trace");
   std::filesystem::remove(proof);
   WriteFile(cnf, DimacsText(variables, clauses));
-  const ProgramRun run = Resolve(cnf + " --proof " + proof, scratch);
+  ChildOutcome run = Resolve({cnf, "--proof", proof});
   const Answer answer = ReadAnswer(run.Out);
   EXPECT_EQ(answer.Error, "") << run.Out;
   EXPECT_EQ(run.Err, "");
@@ -175,7 +164,7 @@ int ResolveAndCheck(int variables, const std::vector<Literals>& clauses, const T
   } else {
     ADD_FAILURE() << "verdict " << answer.Verdict << ", exit status " << run.Status;
   }
-  return run.Status;
+  return run;
 }
 
 // Random sets of three-literal clauses near the ratio of clauses to variables (4.26) where
@@ -191,6 +180,10 @@ const std::map<int, int> kSetsOfSize = {{3, 60}, {4, 60}, {5, 60}, {6, 60}, {7, 
 #endif
 
 TEST_P(AgainstCadical, RandomSetsNearTheHardRatio) {
+#ifdef _WIN32
+  GTEST_SKIP() << "cadical is a program of the build machine, which no program under wine can "
+                  "start";
+#endif
   const std::string cadical = TAVRION_CADICAL;
   ASSERT_TRUE(std::filesystem::exists(cadical))
       << "cadical is missing; scripts/install-deps.sh installs it";
@@ -222,8 +215,8 @@ TEST_P(AgainstCadical, RandomSetsNearTheHardRatio) {
       clauses[0].push_back(clauses[0][0]);
       clauses[1].push_back(-clauses[1][1]);
     }
-    const int status = ResolveAndCheck(variables, clauses, scratch);
-    const ProgramRun decided = RunShell(cadical + " -q " + scratch.File("set.cnf"), scratch);
+    const int status = ResolveAndCheck(variables, clauses, scratch).Status;
+    const ChildOutcome decided = RunProgram({cadical, "-q", scratch.File("set.cnf")});
     ASSERT_TRUE(decided.Status == 10 || decided.Status == 20) << decided.Err;
     EXPECT_EQ(status, decided.Status) << DimacsText(variables, clauses);
     ++verdicts[decided.Status];
@@ -269,8 +262,9 @@ TEST(BatchResolve, TheExperimentsUnsatisfiableChoicesAsDimacs) {
       }
       clauses.push_back(clause);
     }
-    EXPECT_EQ(ResolveAndCheck(3, clauses, scratch), 20);
-    const Answer answer = ReadAnswer(ReadFile(scratch.File("stdout")));
+    const ChildOutcome run = ResolveAndCheck(3, clauses, scratch);
+    EXPECT_EQ(run.Status, 20);
+    const Answer answer = ReadAnswer(run.Out);
     const std::string derived = "derived clauses: " + std::to_string(texts.size() - 4);
     EXPECT_NE(std::find(answer.Comments.begin(), answer.Comments.end(), derived),
               answer.Comments.end())
@@ -285,8 +279,7 @@ std::string WithoutTime(const std::string& out) {
 }
 
 TEST(BatchResolve, TheExamplesOutputLineByLine) {
-  TempDir scratch;
-  const ProgramRun refuted = Resolve(TAVRION_EXAMPLES_DIR "/pigeonhole-3-2.cnf", scratch);
+  const ChildOutcome refuted = Resolve({TAVRION_EXAMPLES_DIR "/pigeonhole-3-2.cnf"});
   EXPECT_EQ(refuted.Status, 20);
   EXPECT_EQ(refuted.Err, "");
   EXPECT_EQ(WithoutTime(refuted.Out), "c tavrion-batch resolve " TAVRION_EXAMPLES_DIR
@@ -320,7 +313,7 @@ TEST(BatchResolve, TheExamplesOutputLineByLine) {
                                       "c   20  empty  from 18 and 19\n"
                                       "s UNSATISFIABLE\n");
 
-  const ProgramRun satisfied = Resolve(TAVRION_EXAMPLES_DIR "/pigeonhole-2-2.cnf", scratch);
+  const ChildOutcome satisfied = Resolve({TAVRION_EXAMPLES_DIR "/pigeonhole-2-2.cnf"});
   EXPECT_EQ(satisfied.Status, 10);
   EXPECT_EQ(satisfied.Err, "");
   EXPECT_EQ(WithoutTime(satisfied.Out), "c tavrion-batch resolve " TAVRION_EXAMPLES_DIR
@@ -339,8 +332,8 @@ TEST(BatchResolve, TheExamplesOutputLineByLine) {
 TEST(BatchResolve, TautologiesRepeatsAndAContradictionAmongTheInputClauses) {
   TempDir scratch;
   WriteFile(scratch.File("units.cnf"), "p cnf 3 6\n1 2 -1 0\n3 0\n3 3 0\n-2 1 0\n-3 0\n1 2 3 0\n");
-  const ProgramRun run =
-      Resolve(scratch.File("units.cnf") + " --proof " + scratch.File("units.trace"), scratch);
+  const ChildOutcome run =
+      Resolve({scratch.File("units.cnf"), "--proof", scratch.File("units.trace")});
   EXPECT_EQ(run.Status, 20);
   EXPECT_EQ(WithoutTime(run.Out),
             "c tavrion-batch resolve " + scratch.File("units.cnf") +
@@ -419,12 +412,12 @@ TEST(BatchResolve, BadInputIsToldWithFileAndLineAndExitStatusTwo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     WriteFile(path, c.text);
-    const ProgramRun run = Resolve(path + " --proof " + scratch.File("bad.trace"), scratch);
+    const ChildOutcome run = Resolve({path, "--proof", scratch.File("bad.trace")});
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err, path + ":" + c.message + "\n");
   }
-  EXPECT_EQ(FileNames(scratch.Path()), (std::vector<std::string>{"bad.cnf", "stderr", "stdout"}));
+  EXPECT_EQ(FileNames(scratch.Path()), std::vector<std::string>{"bad.cnf"});
 }
 
 TEST(BatchResolve, AFileThatCannotBeReadIsToldWithTheSystemsReason) {
@@ -436,10 +429,10 @@ TEST(BatchResolve, AFileThatCannotBeReadIsToldWithTheSystemsReason) {
   };
   const Case cases[] = {
       {scratch.File("missing.cnf"), ": cannot open: No such file or directory"},
-      {scratch.File("folder.cnf"), ": cannot read: Is a directory"},
+      {scratch.File("folder.cnf"), ": " + test_support::DirectoryAsInputMessage()},
   };
   for (const Case& c : cases) {
-    const ProgramRun run = Resolve(c.path, scratch);
+    const ChildOutcome run = Resolve({c.path});
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err, c.path + c.message + "\n");
@@ -451,24 +444,24 @@ TEST(BatchResolve, UsageErrorsHaveExitStatusTwo) {
   const std::string cnf = scratch.File("set.cnf");
   WriteFile(cnf, "p cnf 1 1\n1 0\n");
   struct Case {
-    std::string arguments;
+    std::vector<std::string> arguments;
     std::string error_start;
   };
   const Case cases[] = {
-      {"", "tavrion-batch: "},
-      {cnf + " --max-clauses 0", "tavrion-batch: --max-clauses: "},
-      {cnf + " --max-clauses -4", "tavrion-batch: --max-clauses: "},
-      {cnf + " --max-clauses many", "tavrion-batch: --max-clauses: "},
-      {cnf + " --max-clauses", "tavrion-batch: --max-clauses: "},
-      {cnf + " --proof", "tavrion-batch: --proof: "},
-      {cnf + " --proof=", "tavrion-batch: --proof: "},
-      {cnf + " --proof ''", "tavrion-batch: --proof needs a file\n"},
-      {cnf + " --verbose", "tavrion-batch: "},
-      {cnf + " " + cnf, "tavrion-batch: "},
+      {{}, "tavrion-batch: "},
+      {{cnf, "--max-clauses", "0"}, "tavrion-batch: --max-clauses: "},
+      {{cnf, "--max-clauses", "-4"}, "tavrion-batch: --max-clauses: "},
+      {{cnf, "--max-clauses", "many"}, "tavrion-batch: --max-clauses: "},
+      {{cnf, "--max-clauses"}, "tavrion-batch: --max-clauses: "},
+      {{cnf, "--proof"}, "tavrion-batch: --proof: "},
+      {{cnf, "--proof="}, "tavrion-batch: --proof: "},
+      {{cnf, "--proof", ""}, "tavrion-batch: --proof needs a file\n"},
+      {{cnf, "--verbose"}, "tavrion-batch: "},
+      {{cnf, cnf}, "tavrion-batch: "},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    const ProgramRun run = Resolve(c.arguments, scratch);
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const ChildOutcome run = Resolve(c.arguments);
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Out, "");
     EXPECT_TRUE(run.Err.starts_with(c.error_start)) << run.Err;
@@ -478,8 +471,8 @@ TEST(BatchResolve, UsageErrorsHaveExitStatusTwo) {
 TEST(BatchResolve, TheBoundOnTheClausesAnswersUnknownWithExitStatusZero) {
   TempDir scratch;
   const std::string proof = scratch.File("p.trace");
-  const ProgramRun run = Resolve(
-      TAVRION_EXAMPLES_DIR "/pigeonhole-3-2.cnf --max-clauses 20 --proof " + proof, scratch);
+  const ChildOutcome run = Resolve(
+      {TAVRION_EXAMPLES_DIR "/pigeonhole-3-2.cnf", "--max-clauses", "20", "--proof", proof});
   EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(run.Err, "");
   const Answer answer = ReadAnswer(run.Out);
@@ -498,7 +491,7 @@ TEST(BatchResolve, TheProofReplacesAnEarlierFileWholeOrIsNotWrittenAtAll) {
   const std::string proof = scratch.File("proofs/p.trace");
   std::filesystem::create_directory(scratch.File("proofs"));
   WriteFile(proof, "earlier\n");
-  const ProgramRun written = Resolve(cnf + " --proof " + proof, scratch);
+  const ChildOutcome written = Resolve({cnf, "--proof", proof});
   EXPECT_EQ(written.Status, 20);
   const std::string trace = ReadFile(proof);
   EXPECT_TRUE(trace.starts_with("1 1 2 0 0\n")) << trace;
@@ -506,32 +499,35 @@ TEST(BatchResolve, TheProofReplacesAnEarlierFileWholeOrIsNotWrittenAtAll) {
   EXPECT_EQ(FileNames(scratch.File("proofs")), (std::vector<std::string>{"p.trace"}));
 
   const std::string nowhere = scratch.File("missing/p.trace");
-  const ProgramRun failed = Resolve(cnf + " --proof " + nowhere, scratch);
+  const ChildOutcome failed = Resolve({cnf, "--proof", nowhere});
   EXPECT_EQ(failed.Status, 1);
-  EXPECT_EQ(failed.Err,
-            "tavrion-batch: Cannot create " + nowhere + ": No such file or directory\n");
+  EXPECT_EQ(failed.Err, "tavrion-batch: Cannot create " + nowhere + ": " +
+                            test_support::MissingDirectoryReason() + "\n");
   const Answer answer = ReadAnswer(failed.Out);
   EXPECT_EQ(answer.Verdict, "UNSATISFIABLE");
   EXPECT_EQ(answer.Comments.back(), "proof not written");
 
   std::filesystem::create_directory(scratch.File("taken.trace"));
-  const ProgramRun blocked = Resolve(cnf + " --proof " + scratch.File("taken.trace"), scratch);
+  const ChildOutcome blocked = Resolve({cnf, "--proof", scratch.File("taken.trace")});
   EXPECT_EQ(blocked.Status, 1);
   EXPECT_TRUE(blocked.Err.starts_with("tavrion-batch: Cannot replace " +
                                       scratch.File("taken.trace") + ": "))
       << blocked.Err;
-  EXPECT_EQ(FileNames(scratch.Path()),
-            (std::vector<std::string>{"proofs", "stderr", "stdout", "taken.trace"}));
+  EXPECT_EQ(FileNames(scratch.Path()), (std::vector<std::string>{"proofs", "taken.trace"}));
 }
 
+#ifndef _WIN32  // no device there that is always full
 TEST(BatchResolve, AnOutputThatCannotBeWrittenIsAFailure) {
-  TempDir scratch;
-  const ProgramRun run =
-      RunShell(std::string(TAVRION_BATCH) + " resolve " TAVRION_EXAMPLES_DIR "/pigeonhole-2-2.cnf",
-               scratch, "/dev/full");
+  ChildOptions full;
+  full.BeforeStart = [] {
+    const int device = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    return device >= 0 && ::dup2(device, STDOUT_FILENO) >= 0;
+  };
+  const ChildOutcome run = Resolve({TAVRION_EXAMPLES_DIR "/pigeonhole-2-2.cnf"}, full);
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Err, "tavrion-batch: cannot write the standard output: No space left on device\n");
 }
+#endif
 
 }  // namespace
 }  // namespace tavrion
