@@ -3,8 +3,9 @@
 // file-size limit), interrupts, runs killed outright, a closed output pipe, and two runs writing
 // into one directory at once. Whatever happens, a report on disk is either the earlier one or a
 // complete new one, and no temporary file is left behind.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/ptrace.h>
@@ -14,6 +15,7 @@
 #include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <chrono>
@@ -26,6 +28,9 @@
 #include <vector>
 
 #include "TestSupport.h"
+#ifdef _WIN32
+#include "WindowsSupport.h"
+#endif
 
 namespace tavrion {
 namespace {
@@ -37,6 +42,7 @@ using test_support::TempDir;
 // The exit status the child uses when it could not set up the fault it was asked for.
 constexpr int kSetupFailed = 126;
 
+#ifndef _WIN32
 // How the child is started: optionally with its files limited to a number of bytes (as
 // `ulimit -f` does, with SIGXFSZ left as the shell leaves it, so that the program itself has to
 // turn it into a failed write), without the privileges of root, or with its standard output a
@@ -52,6 +58,16 @@ struct Process {
   std::string OutPath;
   std::string ErrPath;
 };
+#else
+// No file-size limit, change of user or closed pipe there: what needs one is left to POSIX.
+struct Limits {};
+
+struct Process {
+  HANDLE Handle = nullptr;
+  std::string OutPath;
+  std::string ErrPath;
+};
+#endif
 
 struct Outcome {
   int Status = -1;
@@ -59,6 +75,7 @@ struct Outcome {
   std::string Err;
 };
 
+#ifndef _WIN32
 // Starts `program` with the arguments; its standard output and error go to files in `scratch`,
 // named after `tag`.
 Process Start(const std::string& program, const std::vector<std::string>& arguments,
@@ -120,6 +137,26 @@ Outcome Wait(const Process& process) {
   outcome.Err = ReadFile(process.ErrPath);
   return outcome;
 }
+#else
+Process Start(const std::string& program, const std::vector<std::string>& arguments,
+              const TempDir& scratch, std::string_view tag, Limits /*limits*/ = {}) {
+  Process process;
+  process.OutPath = scratch.File(std::string(tag) + ".out");
+  process.ErrPath = scratch.File(std::string(tag) + ".err");
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  process.Handle = test_support::StartProgram(argv, process.OutPath, process.ErrPath);
+  return process;
+}
+
+Outcome Wait(const Process& process) {
+  Outcome outcome;
+  outcome.Status = test_support::WaitForProgram(process.Handle);
+  outcome.Out = ReadFile(process.OutPath);
+  outcome.Err = ReadFile(process.ErrPath);
+  return outcome;
+}
+#endif
 
 Outcome RunBatch(const std::vector<std::string>& arguments, const TempDir& scratch,
                  Limits limits = {}) {
@@ -147,6 +184,7 @@ const std::map<std::string, std::string>& LoneRunReports() {
   return reports;
 }
 
+#ifndef _WIN32
 // Checks that every file of the directory is a report, whole as a lone run writes it (without
 // printing the bytes of one that is not).
 void ExpectOnlyWholeReports(const std::filesystem::path& directory) {
@@ -156,6 +194,7 @@ void ExpectOnlyWholeReports(const std::filesystem::path& directory) {
         << name << " is no whole report";
   }
 }
+#endif
 
 constexpr std::string_view kIndependence1Texts =
     "Experiment 1 (step 1 of 3) in progress...\n"
@@ -192,6 +231,7 @@ TEST(BatchFaults, AReportDirectoryBelowARegularFileEndsTheRunWithOneLine) {
   }
 }
 
+#ifndef _WIN32  // a user without rights and a limit on file sizes: POSIX only
 TEST(BatchFaults, ADirectoryWithoutWriteAccessKeepsItsReports) {
   TempDir scratch;
   // Readable and searchable for the unprivileged child; the program is copied in so that it
@@ -262,6 +302,7 @@ TEST(BatchFaults, AWriteThatFailsPartWayKeepsEveryEarlierReportWhole) {
     }
   }
 }
+#endif
 
 TEST(BatchFaults, TwoRunsIntoOneDirectoryAtOnceLeaveWholeReports) {
   TempDir scratch;
@@ -282,6 +323,7 @@ TEST(BatchFaults, TwoRunsIntoOneDirectoryAtOnceLeaveWholeReports) {
   EXPECT_EQ(Contents(out), LoneRunReports());  // the nine reports whole, nothing else
 }
 
+#ifndef _WIN32  // signals, inotify, symbolic links and ptrace: POSIX only
 // The names of a directory's temporary files: those with ".tmp-" in them.
 std::vector<std::string> TemporaryFiles(const std::filesystem::path& directory) {
   std::vector<std::string> names;
@@ -600,6 +642,7 @@ TEST(BatchFaults, WithSyncEachReportReachesTheDiskBeforeItsRenameAndItsDirectory
   GTEST_SKIP() << "the system calls are traced on x86-64 only";
 #endif
 }
+#endif
 
 }  // namespace
 }  // namespace tavrion
