@@ -10,11 +10,15 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "PlatformExpectations.h"
 #include "TestSupport.h"
 
 namespace tavrion {
 namespace {
 
+using test_support::ChildOptions;
+using test_support::ChildOutcome;
+using test_support::ChildProcess;
 using test_support::Lines;
 using test_support::ReadFile;
 using test_support::TempDir;
@@ -348,7 +352,7 @@ TEST(BatchCheck, FilesThatCannotBeReadAndUsageErrorsHaveExitStatusTwo) {
     std::string error;
   } cases[] = {
       {{"check", "missing.toml"}, "missing.toml: cannot open: No such file or directory\n"},
-      {{"check", "folder.toml"}, "folder.toml: cannot read: Is a directory\n"},
+      {{"check", "folder.toml"}, "folder.toml: " + test_support::DirectoryAsInputMessage() + "\n"},
       {{"check"}, "tavrion-batch: MATRIX is required\n"},
       {{"check", "a.toml", "b.toml"},
        "tavrion-batch: The following argument was not expected: b.toml\n"},
@@ -364,6 +368,7 @@ TEST(BatchCheck, FilesThatCannotBeReadAndUsageErrorsHaveExitStatusTwo) {
   }
 }
 
+#ifndef _WIN32  // no device there that is always full
 TEST(BatchCheck, AnOutputThatCannotBeWrittenHasExitStatusOne) {
   TempDir scratch;
   for (const std::string_view options : {"", "--json", "--table"}) {
@@ -378,6 +383,7 @@ TEST(BatchCheck, AnOutputThatCannotBeWrittenHasExitStatusOne) {
     EXPECT_EQ(run.Err, "tavrion-batch: cannot write the output: No space left on device\n");
   }
 }
+#endif
 
 }  // namespace
 }  // namespace tavrion

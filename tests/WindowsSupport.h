@@ -76,23 +76,46 @@ inline std::string SystemErrorText(DWORD code) {
   return Utf8(text);
 }
 
-// The words as one command line, each in quotes when it holds a blank.
-inline std::string CommandLine(const std::vector<std::string>& words) {
+// `argv` as one command line that CommandLineToArgvW, and with it a program's main, splits into
+// the same words again. The program's name comes first, in quotes, as the first word is read
+// without escapes; an argument is quoted when it is empty or holds white space or a quote, a
+// quote inside it gets a backslash, and the backslashes before a quote or before the closing
+// quote are doubled (elsewhere a backslash stands for itself).
+inline std::string CommandLine(const std::vector<std::string>& argv) {
   std::string line;
-  for (const std::string& word : words) {
-    if (!line.empty()) {
-      line += ' ';
+  for (const std::string& word : argv) {
+    if (&word == &argv.front()) {
+      line = '"' + word + '"';
+      continue;
     }
-    line += word.find(' ') == std::string::npos ? word : '"' + word + '"';
+    line += ' ';
+    if (!word.empty() && word.find_first_of(" \t\n\v\"") == std::string::npos) {
+      line += word;
+      continue;
+    }
+    line += '"';
+    size_t backslashes = 0;
+    for (const char c : word) {
+      if (c == '\\') {
+        ++backslashes;
+        continue;
+      }
+      line.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+      backslashes = 0;
+      line += c;
+    }
+    line.append(2 * backslashes, '\\');
+    line += '"';
   }
   return line;
 }
 
-// Starts `program` with the command line `arguments` (everything after the program's name);
-// standard output and error go to the files named, standard input is empty. Returns the
-// process, or nullptr when it could not be started.
-inline HANDLE StartProgram(const std::string& program, const std::string& arguments,
-                           const std::string& out_path, const std::string& err_path) {
+// Starts the program argv[0] with the arguments of argv; standard output and error go to the
+// files named, standard input is empty. Returns the process, or nullptr when it could not be
+// started. For tests that want the child's output in files of their own; ChildProcess.h
+// captures it otherwise.
+inline HANDLE StartProgram(const std::vector<std::string>& argv, const std::string& out_path,
+                           const std::string& err_path) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   const auto open = [&inherit](const std::string& path, DWORD access, DWORD disposition) {
     return ::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
@@ -107,11 +130,12 @@ inline HANDLE StartProgram(const std::string& program, const std::string& argume
   startup.hStdInput = in;
   startup.hStdOutput = out;
   startup.hStdError = err;
-  std::wstring command_line = Wide(CommandLine({program}) + " " + arguments);
+  std::wstring command_line = Wide(CommandLine(argv));
   PROCESS_INFORMATION process{};
   const bool started =
-      in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-      ::CreateProcessW(Wide(program).c_str(), command_line.data(), nullptr, nullptr, TRUE,
+      !argv.empty() && in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE &&
+      err != INVALID_HANDLE_VALUE &&
+      ::CreateProcessW(Wide(argv[0]).c_str(), command_line.data(), nullptr, nullptr, TRUE,
                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process) != 0;
   for (HANDLE handle : {in, out, err}) {
     if (handle != INVALID_HANDLE_VALUE) {
