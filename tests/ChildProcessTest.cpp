@@ -247,6 +247,27 @@ TEST(ChildProcess, TwoChildrenAtOnceEachGetTheirOwnInputAndOutput) {
   EXPECT_EQ(second_run.Err, "[second]\n");
 }
 
+TEST(ChildProcess, StandardOutputGoesToTheFileGivenWhichStartsEmpty) {
+  const test_support::TempDir scratch;
+  const std::string out = scratch.File("out.txt");
+  test_support::WriteFile(out, "earlier bytes, longer than what comes");
+  ChildOptions options;
+  options.Input = "new\r\n";
+  options.OutputFile = out;
+  const ChildOutcome run = RunProgram({TAVRION_CHILD_ECHO, "0", "", "word"}, options);
+  EXPECT_EQ(run.SetupError, "");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_EQ(run.Err, "[word]\n");
+  EXPECT_EQ(test_support::ReadFile(out), "new\r\n");
+
+  options.OutputFile = scratch.File("missing/out.txt");
+  const ChildOutcome unopened = RunProgram({TAVRION_CHILD_ECHO, "0", ""}, options);
+  EXPECT_EQ(unopened.Status, -1);
+  EXPECT_TRUE(unopened.SetupError.starts_with("open " + *options.OutputFile + ": "))
+      << unopened.SetupError;
+}
+
 TEST(ChildProcess, TellsWhyAProgramDidNotStart) {
   const ChildOutcome run = RunProgram({"Z:\\nonexistent\\program.exe"});
   EXPECT_EQ(run.Status, -1);
