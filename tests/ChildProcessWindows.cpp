@@ -177,10 +177,10 @@ ChildProcess ChildProcess::Start(const std::vector<std::string>& argv,
   const bool started =
       ::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
                                   sizeof inherited, nullptr, nullptr) != 0 &&
-      ::CreateProcessW(Wide(argv[0]).c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                       CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
-                       environment.empty() ? nullptr : environment.data(), nullptr,
-                       &startup.StartupInfo, &process) != 0;
+      CreateChildProcess(
+          argv[0], command_line,
+          CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
+          environment.empty() ? nullptr : environment.data(), startup.StartupInfo, process);
   const DWORD error = ::GetLastError();
   ::DeleteProcThreadAttributeList(attributes);
   if (!started) {
