@@ -470,9 +470,9 @@ TEST(BatchResolve, UsageErrorsHaveExitStatusTwo) {
 
 TEST(BatchResolve, TheBoundOnTheClausesAnswersUnknownWithExitStatusZero) {
   TempDir scratch;
+  const std::string cnf = TAVRION_EXAMPLES_DIR "/pigeonhole-3-2.cnf";
   const std::string proof = scratch.File("p.trace");
-  const ChildOutcome run = Resolve(
-      {TAVRION_EXAMPLES_DIR "/pigeonhole-3-2.cnf", "--max-clauses", "20", "--proof", proof});
+  const ChildOutcome run = Resolve({cnf, "--max-clauses", "20", "--proof", proof});
   EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(run.Err, "");
   const Answer answer = ReadAnswer(run.Out);

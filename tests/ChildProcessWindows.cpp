@@ -55,6 +55,8 @@ std::FILE* TemporaryFile() {
 
 // A copy of the system handle under a stream that a child can inherit.
 Handle InheritableCopy(std::FILE* file) {
+  // The C runtime hands out the handle as a number.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
   HANDLE copy = nullptr;
   if (::DuplicateHandle(::GetCurrentProcess(), handle, ::GetCurrentProcess(), &copy, 0, TRUE,
