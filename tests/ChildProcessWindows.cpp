@@ -55,6 +55,8 @@ std::FILE* TemporaryFile() {
 
 // A copy of the system handle under a stream that a child can inherit.
 Handle InheritableCopy(std::FILE* file) {
+  // The C runtime hands out the handle as a number.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
   HANDLE copy = nullptr;
   if (::DuplicateHandle(::GetCurrentProcess(), handle, ::GetCurrentProcess(), &copy, 0, TRUE,
@@ -192,11 +194,11 @@ ChildProcess ChildProcess::Start(const std::vector<std::string>& argv,
   const bool started =
       ::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
                                   sizeof inherited, nullptr, nullptr) != 0 &&
-      ::CreateProcessW(Wide(argv[0]).c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                       CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
-                       environment.empty() ? nullptr : environment.data(),
-                       options.WorkingDirectory ? directory.c_str() : nullptr, &startup.StartupInfo,
-                       &process) != 0;
+      CreateChildProcess(
+          argv[0], command_line,
+          CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
+          environment.empty() ? nullptr : environment.data(), startup.StartupInfo, process,
+          options.WorkingDirectory ? directory.c_str() : nullptr);
   const DWORD error = ::GetLastError();
   ::DeleteProcThreadAttributeList(attributes);
   if (!started) {

@@ -110,6 +110,32 @@ inline std::string CommandLine(const std::vector<std::string>& argv) {
   return line;
 }
 
+// CreateProcessW with the standard handles of `startup`, inherited, tried again when the start
+// fails with ERROR_INTERNAL_ERROR: wine now and then gives up on a new process that way while
+// other programs start and end around it, before the program has run. Its standard output and
+// error are emptied, and its input rewound, before the next try.
+inline bool CreateChildProcess(const std::string& program, std::wstring& command_line, DWORD flags,
+                               wchar_t* environment, STARTUPINFOW& startup,
+                               PROCESS_INFORMATION& process, const wchar_t* directory = nullptr) {
+  constexpr int kTries = 4;
+  for (int attempt = 1;; ++attempt) {
+    if (::CreateProcessW(Wide(program).c_str(), command_line.data(), nullptr, nullptr, TRUE, flags,
+                         environment, directory, &startup, &process) != 0) {
+      return true;
+    }
+    if (::GetLastError() != ERROR_INTERNAL_ERROR || attempt == kTries) {
+      return false;
+    }
+    const LARGE_INTEGER start{};
+    for (HANDLE output : {startup.hStdOutput, startup.hStdError}) {
+      ::SetFilePointerEx(output, start, nullptr, FILE_BEGIN);
+      ::SetEndOfFile(output);
+    }
+    ::SetFilePointerEx(startup.hStdInput, start, nullptr, FILE_BEGIN);  // NUL: nothing to do
+    ::Sleep(50 * attempt);
+  }
+}
+
 // Starts the program argv[0] with the arguments of argv; standard output and error go to the
 // files named, standard input is empty. Returns the process, or nullptr when it could not be
 // started. For tests that want the child's output in files of their own; ChildProcess.h
@@ -135,8 +161,7 @@ inline HANDLE StartProgram(const std::vector<std::string>& argv, const std::stri
   const bool started =
       !argv.empty() && in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE &&
       err != INVALID_HANDLE_VALUE &&
-      ::CreateProcessW(Wide(argv[0]).c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                       CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process) != 0;
+      CreateChildProcess(argv[0], command_line, CREATE_NO_WINDOW, nullptr, startup, process);
   for (HANDLE handle : {in, out, err}) {
     if (handle != INVALID_HANDLE_VALUE) {
       ::CloseHandle(handle);
