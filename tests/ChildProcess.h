@@ -36,7 +36,7 @@ struct ChildOptions {
   // A file that standard output goes to instead of ChildOutcome::Out, opened for writing
   // (created or truncated): "/dev/full" for an output that cannot be written.
   std::optional<std::string> OutputFile;
-  // The directory the child starts in, and from which a relative argv[0] is found; this
+  // The directory the child starts in, and on POSIX the one a relative argv[0] is found from; this
   // process's when none is given.
   std::optional<std::string> WorkingDirectory;
   // Changes to the environment the child inherits.
