@@ -20,22 +20,34 @@
 namespace tavrion {
 namespace {
 
-using test_support::ChildOptions;
-using test_support::ChildOutcome;
-using test_support::ChildProcess;
 using test_support::Lines;
 using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
 
-// Runs `tavrion-batch ARGUMENTS...` in `directory`, as a user working there runs it. The child
-// starts in this test program's current directory, which goes there for the start.
-ChildOutcome RunCheck(std::vector<std::string> arguments, const TempDir& directory,
-                      const ChildOptions& options = {}) {
-  arguments.insert(arguments.begin(), TAVRION_BATCH);
+using ProgramRun = test_support::ChildOutcome;
+
+// Runs `tavrion-batch ARGUMENTS` in `directory`; standard output goes to `out` when given, else
+// it is captured.
+ProgramRun RunCheck(const std::vector<std::string>& arguments, const TempDir& directory,
+                    const std::string& out = "") {
+  std::vector<std::string> argv = {TAVRION_BATCH};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  test_support::ChildOptions options;
+#ifndef _WIN32
+  if (!out.empty()) {
+    options.BeforeStart = [&out] {
+      const int file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      return file >= 0 && ::dup2(file, STDOUT_FILENO) >= 0;
+    };
+  }
+#else
+  EXPECT_EQ(out, "") << "standard output goes to a file of its own on POSIX only";
+#endif
+  // The child starts where this test program stands, which goes there for the start.
   const std::filesystem::path here = std::filesystem::current_path();
   std::filesystem::current_path(directory.Path());
-  ChildProcess child = ChildProcess::Start(arguments, options);
+  test_support::ChildProcess child = test_support::ChildProcess::Start(argv, options);
   std::filesystem::current_path(here);
   return child.Wait();
 }
@@ -86,7 +98,7 @@ TEST(BatchCheck, TheExamplesGiveTheVerdictsAndFirstFailingRowsOfTheFixedReports)
   for (const auto& step : steps) {
     SCOPED_TRACE(step.example);
     TempDir scratch;
-    const ChildOutcome run = RunCheck(
+    const ProgramRun run = RunCheck(
         {"check", std::string(TAVRION_EXAMPLES) + "/" + std::string(step.example), "--json"},
         scratch);
     ASSERT_EQ(run.Status, 0) << run.Err;
@@ -144,7 +156,7 @@ constexpr std::string_view kSmall =
 TEST(BatchCheck, TextOutputIsAlignedAndWritesWitnessesAndTablesLikeListingRows) {
   TempDir scratch;
   WriteFile(scratch.File("small.toml"), kSmall);
-  const ChildOutcome run = RunCheck({"check", "small.toml", "--table"}, scratch);
+  const ProgramRun run = RunCheck({"check", "small.toml", "--table"}, scratch);
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Err, "");
   EXPECT_EQ(run.Out,
@@ -176,7 +188,7 @@ TEST(BatchCheck, TextOutputIsAlignedAndWritesWitnessesAndTablesLikeListingRows) 
 TEST(BatchCheck, JsonOutputIsOneDocumentWithWitnessesCounterexampleAndTables) {
   TempDir scratch;
   WriteFile(scratch.File("small.toml"), kSmall);
-  const ChildOutcome run = RunCheck({"check", "small.toml", "--json", "--table"}, scratch);
+  const ProgramRun run = RunCheck({"check", "small.toml", "--json", "--table"}, scratch);
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(nlohmann::json::parse(run.Out), nlohmann::json::parse(R"({
     "values": 2, "designated": [1], "reading": "standard",
@@ -195,13 +207,13 @@ TEST(BatchCheck, JsonOutputIsOneDocumentWithWitnessesCounterexampleAndTables) {
   WriteFile(scratch.File("negation.toml"),
             "values = 3\ndesignated = [1, 2]\nreading = \"first-connective\"\n"
             "[connectives]\n\"~\" = [2, 0, 1]\n[[formula]]\ntext = \"~~A\"\n");
-  const ChildOutcome negation = RunCheck({"check", "--json", "negation.toml"}, scratch);
+  const ProgramRun negation = RunCheck({"check", "--json", "negation.toml"}, scratch);
   EXPECT_EQ(negation.Status, 0) << negation.Err;
   EXPECT_EQ(nlohmann::json::parse(negation.Out), nlohmann::json::parse(R"({
     "values": 3, "designated": [1, 2], "reading": "first-connective", "modus_ponens": null,
     "formulas": [{"name": "~~A", "text": "~~A", "variables": ["A"], "valid": false,
                   "witness": {"assignment": {"A": 2}, "value": 0}}]})"));
-  const ChildOutcome text = RunCheck({"check", "negation.toml"}, scratch);
+  const ProgramRun text = RunCheck({"check", "negation.toml"}, scratch);
   EXPECT_EQ(text.Out,
             "negation.toml: 3 values, designated 1, 2, first-connective reading\n"
             "modus ponens: not applicable, no table for '->'\n"
@@ -337,7 +349,7 @@ TEST(BatchCheck, EachKindOfBadInputIsToldWithItsPlaceAndExitStatusTwo) {
     SCOPED_TRACE(c.what);
     TempDir scratch;
     WriteFile(scratch.File("m.toml"), c.file);
-    const ChildOutcome run = RunCheck({"check", "m.toml"}, scratch);
+    const ProgramRun run = RunCheck({"check", "m.toml"}, scratch);
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Err, c.error + "\n");
     EXPECT_EQ(run.Out, "");
@@ -360,8 +372,8 @@ TEST(BatchCheck, FilesThatCannotBeReadAndUsageErrorsHaveExitStatusTwo) {
        "tavrion-batch: The following argument was not expected: --colour\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.arguments));
-    const ChildOutcome run = RunCheck(c.arguments, scratch);
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const ProgramRun run = RunCheck(c.arguments, scratch);
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Err, c.error);
     EXPECT_EQ(run.Out, "");
@@ -371,19 +383,14 @@ TEST(BatchCheck, FilesThatCannotBeReadAndUsageErrorsHaveExitStatusTwo) {
 #ifndef _WIN32  // no device there that is always full
 TEST(BatchCheck, AnOutputThatCannotBeWrittenHasExitStatusOne) {
   TempDir scratch;
-  ChildOptions full;
-  full.BeforeStart = [] {
-    const int device = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    return device >= 0 && ::dup2(device, STDOUT_FILENO) >= 0;
-  };
-  for (const std::string_view option : {"", "--json", "--table"}) {
-    SCOPED_TRACE(option);
+  for (const std::string_view options : {"", "--json", "--table"}) {
+    SCOPED_TRACE(options);
     std::vector<std::string> arguments = {"check",
                                           std::string(TAVRION_EXAMPLES) + "/independence-l9.toml"};
-    if (!option.empty()) {
-      arguments.emplace_back(option);
+    if (!options.empty()) {
+      arguments.emplace_back(options);
     }
-    const ChildOutcome run = RunCheck(arguments, scratch, full);
+    const ProgramRun run = RunCheck(arguments, scratch, "/dev/full");
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, "tavrion-batch: cannot write the output: No space left on device\n");
   }

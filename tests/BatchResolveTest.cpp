@@ -28,19 +28,31 @@ namespace {
 
 using test_support::CheckModel;
 using test_support::CheckRefutation;
-using test_support::ChildOptions;
-using test_support::ChildOutcome;
 using test_support::FileNames;
 using test_support::Literals;
 using test_support::ReadFile;
-using test_support::RunProgram;
 using test_support::TempDir;
 using test_support::WriteFile;
 
-// Runs `tavrion-batch resolve ARGUMENTS...`.
-ChildOutcome Resolve(std::vector<std::string> arguments, const ChildOptions& options = {}) {
-  arguments.insert(arguments.begin(), {TAVRION_BATCH, "resolve"});
-  return RunProgram(arguments, options);
+using ProgramRun = test_support::ChildOutcome;
+
+// Runs `tavrion-batch resolve ARGUMENTS`; standard output goes to `out` when given, else it is
+// captured.
+ProgramRun Resolve(const std::vector<std::string>& arguments, const std::string& out = "") {
+  std::vector<std::string> argv = {TAVRION_BATCH, "resolve"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  test_support::ChildOptions options;
+#ifndef _WIN32
+  if (!out.empty()) {
+    options.BeforeStart = [&out] {
+      const int file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      return file >= 0 && ::dup2(file, STDOUT_FILENO) >= 0;
+    };
+  }
+#else
+  EXPECT_EQ(out, "") << "standard output goes to a file of its own on POSIX only";
+#endif
+  return test_support::RunProgram(argv, options);
 }
 
 std::string DimacsText(int variables, const std::vector<Literals>& clauses) {
@@ -142,13 +154,13 @@ std::string RefutationOfComments(const std::vector<std::string>& comments) {
 // Runs resolve on the clauses with a proof file and checks the answer whatever it is: the shape
 // of the output, the exit status that goes with the verdict, a model that holds, a proof that
 // checks and that the comment lines show too. Returns the run.
-ChildOutcome ResolveAndCheck(int variables, const std::vector<Literals>& clauses,
-                             const TempDir& scratch) {
+ProgramRun ResolveAndCheck(int variables, const std::vector<Literals>& clauses,
+                           const TempDir& scratch) {
   const std::string cnf = scratch.File("set.cnf");
   const std::string proof = scratch.File("set.trace");
   std::filesystem::remove(proof);
   WriteFile(cnf, DimacsText(variables, clauses));
-  ChildOutcome run = Resolve({cnf, "--proof", proof});
+  ProgramRun run = Resolve({cnf, "--proof", proof});
   const Answer answer = ReadAnswer(run.Out);
   EXPECT_EQ(answer.Error, "") << run.Out;
   EXPECT_EQ(run.Err, "");
@@ -216,7 +228,7 @@ TEST_P(AgainstCadical, RandomSetsNearTheHardRatio) {
       clauses[1].push_back(-clauses[1][1]);
     }
     const int status = ResolveAndCheck(variables, clauses, scratch).Status;
-    const ChildOutcome decided = RunProgram({cadical, "-q", scratch.File("set.cnf")});
+    const ProgramRun decided = test_support::RunProgram({cadical, "-q", scratch.File("set.cnf")});
     ASSERT_TRUE(decided.Status == 10 || decided.Status == 20) << decided.Err;
     EXPECT_EQ(status, decided.Status) << DimacsText(variables, clauses);
     ++verdicts[decided.Status];
@@ -262,7 +274,7 @@ TEST(BatchResolve, TheExperimentsUnsatisfiableChoicesAsDimacs) {
       }
       clauses.push_back(clause);
     }
-    const ChildOutcome run = ResolveAndCheck(3, clauses, scratch);
+    const ProgramRun run = ResolveAndCheck(3, clauses, scratch);
     EXPECT_EQ(run.Status, 20);
     const Answer answer = ReadAnswer(run.Out);
     const std::string derived = "derived clauses: " + std::to_string(texts.size() - 4);
@@ -279,7 +291,7 @@ std::string WithoutTime(const std::string& out) {
 }
 
 TEST(BatchResolve, TheExamplesOutputLineByLine) {
-  const ChildOutcome refuted = Resolve({TAVRION_EXAMPLES_DIR "/pigeonhole-3-2.cnf"});
+  const ProgramRun refuted = Resolve({TAVRION_EXAMPLES_DIR "/pigeonhole-3-2.cnf"});
   EXPECT_EQ(refuted.Status, 20);
   EXPECT_EQ(refuted.Err, "");
   EXPECT_EQ(WithoutTime(refuted.Out), "c tavrion-batch resolve " TAVRION_EXAMPLES_DIR
@@ -313,7 +325,7 @@ TEST(BatchResolve, TheExamplesOutputLineByLine) {
                                       "c   20  empty  from 18 and 19\n"
                                       "s UNSATISFIABLE\n");
 
-  const ChildOutcome satisfied = Resolve({TAVRION_EXAMPLES_DIR "/pigeonhole-2-2.cnf"});
+  const ProgramRun satisfied = Resolve({TAVRION_EXAMPLES_DIR "/pigeonhole-2-2.cnf"});
   EXPECT_EQ(satisfied.Status, 10);
   EXPECT_EQ(satisfied.Err, "");
   EXPECT_EQ(WithoutTime(satisfied.Out), "c tavrion-batch resolve " TAVRION_EXAMPLES_DIR
@@ -332,7 +344,7 @@ TEST(BatchResolve, TheExamplesOutputLineByLine) {
 TEST(BatchResolve, TautologiesRepeatsAndAContradictionAmongTheInputClauses) {
   TempDir scratch;
   WriteFile(scratch.File("units.cnf"), "p cnf 3 6\n1 2 -1 0\n3 0\n3 3 0\n-2 1 0\n-3 0\n1 2 3 0\n");
-  const ChildOutcome run =
+  const ProgramRun run =
       Resolve({scratch.File("units.cnf"), "--proof", scratch.File("units.trace")});
   EXPECT_EQ(run.Status, 20);
   EXPECT_EQ(WithoutTime(run.Out),
@@ -412,7 +424,7 @@ TEST(BatchResolve, BadInputIsToldWithFileAndLineAndExitStatusTwo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     WriteFile(path, c.text);
-    const ChildOutcome run = Resolve({path, "--proof", scratch.File("bad.trace")});
+    const ProgramRun run = Resolve({path, "--proof", scratch.File("bad.trace")});
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err, path + ":" + c.message + "\n");
@@ -432,7 +444,7 @@ TEST(BatchResolve, AFileThatCannotBeReadIsToldWithTheSystemsReason) {
       {scratch.File("folder.cnf"), ": " + test_support::DirectoryAsInputMessage()},
   };
   for (const Case& c : cases) {
-    const ChildOutcome run = Resolve({c.path});
+    const ProgramRun run = Resolve({c.path});
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err, c.path + c.message + "\n");
@@ -460,8 +472,8 @@ TEST(BatchResolve, UsageErrorsHaveExitStatusTwo) {
       {{cnf, cnf}, "tavrion-batch: "},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.arguments));
-    const ChildOutcome run = Resolve(c.arguments);
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const ProgramRun run = Resolve(c.arguments);
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Out, "");
     EXPECT_TRUE(run.Err.starts_with(c.error_start)) << run.Err;
@@ -472,7 +484,7 @@ TEST(BatchResolve, TheBoundOnTheClausesAnswersUnknownWithExitStatusZero) {
   TempDir scratch;
   const std::string cnf = TAVRION_EXAMPLES_DIR "/pigeonhole-3-2.cnf";
   const std::string proof = scratch.File("p.trace");
-  const ChildOutcome run = Resolve({cnf, "--max-clauses", "20", "--proof", proof});
+  const ProgramRun run = Resolve({cnf, "--max-clauses", "20", "--proof", proof});
   EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(run.Err, "");
   const Answer answer = ReadAnswer(run.Out);
@@ -491,7 +503,7 @@ TEST(BatchResolve, TheProofReplacesAnEarlierFileWholeOrIsNotWrittenAtAll) {
   const std::string proof = scratch.File("proofs/p.trace");
   std::filesystem::create_directory(scratch.File("proofs"));
   WriteFile(proof, "earlier\n");
-  const ChildOutcome written = Resolve({cnf, "--proof", proof});
+  const ProgramRun written = Resolve({cnf, "--proof", proof});
   EXPECT_EQ(written.Status, 20);
   const std::string trace = ReadFile(proof);
   EXPECT_TRUE(trace.starts_with("1 1 2 0 0\n")) << trace;
@@ -499,7 +511,7 @@ TEST(BatchResolve, TheProofReplacesAnEarlierFileWholeOrIsNotWrittenAtAll) {
   EXPECT_EQ(FileNames(scratch.File("proofs")), (std::vector<std::string>{"p.trace"}));
 
   const std::string nowhere = scratch.File("missing/p.trace");
-  const ChildOutcome failed = Resolve({cnf, "--proof", nowhere});
+  const ProgramRun failed = Resolve({cnf, "--proof", nowhere});
   EXPECT_EQ(failed.Status, 1);
   EXPECT_EQ(failed.Err, "tavrion-batch: Cannot create " + nowhere + ": " +
                             test_support::MissingDirectoryReason() + "\n");
@@ -508,7 +520,7 @@ TEST(BatchResolve, TheProofReplacesAnEarlierFileWholeOrIsNotWrittenAtAll) {
   EXPECT_EQ(answer.Comments.back(), "proof not written");
 
   std::filesystem::create_directory(scratch.File("taken.trace"));
-  const ChildOutcome blocked = Resolve({cnf, "--proof", scratch.File("taken.trace")});
+  const ProgramRun blocked = Resolve({cnf, "--proof", scratch.File("taken.trace")});
   EXPECT_EQ(blocked.Status, 1);
   EXPECT_TRUE(blocked.Err.starts_with("tavrion-batch: Cannot replace " +
                                       scratch.File("taken.trace") + ": "))
@@ -518,12 +530,7 @@ TEST(BatchResolve, TheProofReplacesAnEarlierFileWholeOrIsNotWrittenAtAll) {
 
 #ifndef _WIN32  // no device there that is always full
 TEST(BatchResolve, AnOutputThatCannotBeWrittenIsAFailure) {
-  ChildOptions full;
-  full.BeforeStart = [] {
-    const int device = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    return device >= 0 && ::dup2(device, STDOUT_FILENO) >= 0;
-  };
-  const ChildOutcome run = Resolve({TAVRION_EXAMPLES_DIR "/pigeonhole-2-2.cnf"}, full);
+  const ProgramRun run = Resolve({TAVRION_EXAMPLES_DIR "/pigeonhole-2-2.cnf"}, "/dev/full");
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Err, "tavrion-batch: cannot write the standard output: No space left on device\n");
 }
