@@ -16,9 +16,6 @@
 namespace tavrion {
 namespace {
 
-using test_support::ChildOptions;
-using test_support::ChildOutcome;
-using test_support::ChildProcess;
 using test_support::Lines;
 using test_support::ReadFile;
 using test_support::TempDir;

@@ -24,12 +24,9 @@ namespace {
 
 using test_support::CheckModel;
 using test_support::CheckRefutation;
-using test_support::ChildOptions;
-using test_support::ChildOutcome;
 using test_support::FileNames;
 using test_support::Literals;
 using test_support::ReadFile;
-using test_support::RunProgram;
 using test_support::TempDir;
 using test_support::WriteFile;
 
