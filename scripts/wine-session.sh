@@ -8,11 +8,12 @@
 #   ws_prepare_prefix                   # once per wine prefix and session (windows-test.sh)
 #   ws_start_desktop 1024x768           # starts Xvfb; the desktop comes with the program
 #   ws_start_tavrion build/windows/bin  # copies the programs, starts Tavrion.exe, waits for it
-#   xs_run_command 1                    # clicks button 1, waits for qx_log1.txt to qx_log3.txt
+#   xs_run_command 1                    # clicks button 1, waits for the reports of its command
 #
 # WINE names the wine program (default: wine); the prefix is WINEPREFIX's. On the virtual
 # desktop the window is an X window of its own, frame and caption drawn by wine, so the clicks
-# of xvfb-session.sh are moved by the frame to land in the client area.
+# of xvfb-session.sh are moved by the frame to land in the client area; the names of the reports
+# a command writes come from tavrion-batch.exe instead of tavrion-batch.
 
 ws_wine=${WINE:-wine}
 ws_desktop="tavrion-$$"
@@ -27,7 +28,9 @@ ws_client_y=0
 # ws_stop_wine stops the server again.
 ws_prepare_prefix() {
   mkdir -p "$WINEPREFIX"
-  wineserver -p </dev/null >/dev/null 2>&1
+  # One that runs already, left by a session that was stopped short, serves as well (wineserver
+  # -p then ends with status 2).
+  wineserver -p </dev/null >/dev/null 2>&1 || true
   # Its first program also starts the system programs and the desktop, which then live on.
   "$ws_wine" cmd /c exit </dev/null >/dev/null 2>&1
   # Wine's own fonts, MS Sans Serif among them: Debian's fonts-wine holds them in wine's data
@@ -78,6 +81,17 @@ ws_start_tavrion() {
   frame=$(((width - 365) / 2))
   ws_client_x=$frame
   ws_client_y=$((height - 272 - frame))
+}
+
+# The reports the command of a button writes, from tavrion-batch.exe run once into a folder of
+# its own.
+xs_reports_of() {
+  local names="$xs_dir/names-$1"
+  mkdir -p "$names"
+  "$ws_wine" "$(ws_windows_path "$xs_bin/tavrion-batch.exe")" --out "$(ws_windows_path "$names")" \
+    "${xs_commands[$1]}" </dev/null >/dev/null 2>"$xs_dir/names-$1.log" ||
+    xs_fail "tavrion-batch.exe ${xs_commands[$1]} failed"
+  ls "$names"
 }
 
 # Clicks a button by its place in the client area: 1 to 3 for the commands, 0 for Close.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "PlatformExpectations.h"
 #include "TestSupport.h"
 
 namespace tavrion {
@@ -348,7 +349,7 @@ TEST(BatchCheck, FilesThatCannotBeReadAndUsageErrorsHaveExitStatusTwo) {
     std::string error;
   } cases[] = {
       {{"check", "missing.toml"}, "missing.toml: cannot open: No such file or directory\n"},
-      {{"check", "folder.toml"}, "folder.toml: cannot read: Is a directory\n"},
+      {{"check", "folder.toml"}, "folder.toml: " + test_support::DirectoryAsInputMessage() + "\n"},
       {{"check"}, "tavrion-batch: MATRIX is required\n"},
       {{"check", "a.toml", "b.toml"},
        "tavrion-batch: The following argument was not expected: b.toml\n"},
@@ -364,6 +365,7 @@ TEST(BatchCheck, FilesThatCannotBeReadAndUsageErrorsHaveExitStatusTwo) {
   }
 }
 
+#ifndef _WIN32  // no device there that is always full
 TEST(BatchCheck, AnOutputThatCannotBeWrittenHasExitStatusOne) {
   TempDir scratch;
   for (const std::string_view options : {"", "--json", "--table"}) {
@@ -378,6 +380,7 @@ TEST(BatchCheck, AnOutputThatCannotBeWrittenHasExitStatusOne) {
     EXPECT_EQ(run.Err, "tavrion-batch: cannot write the output: No space left on device\n");
   }
 }
+#endif
 
 }  // namespace
 }  // namespace tavrion

@@ -4,6 +4,7 @@
 // into one directory at once. Whatever happens, a report on disk is either the earlier one or a
 // complete new one, and no temporary file is left behind.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/ptrace.h>
@@ -12,6 +13,7 @@
 #include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <cerrno>
@@ -40,6 +42,7 @@ using test_support::ReadFile;
 using test_support::RunProgram;
 using test_support::TempDir;
 
+#ifndef _WIN32
 // How the child is started: optionally with its files limited to a number of bytes (as
 // `ulimit -f` does, with SIGXFSZ left as the shell leaves it, so that the program itself has to
 // turn it into a failed write), without the privileges of root, or with its standard output a
@@ -78,6 +81,14 @@ ChildOptions WithLimits(Limits limits) {
   };
   return options;
 }
+#else
+// No file-size limit, change of user or closed pipe there: what needs one is left to POSIX.
+struct Limits {};
+
+ChildOptions WithLimits(Limits /*limits*/) {
+  return {};
+}
+#endif
 
 // tavrion-batch with the arguments, as a child process's argv.
 std::vector<std::string> Batch(const std::vector<std::string>& arguments) {
@@ -111,6 +122,7 @@ const std::map<std::string, std::string>& LoneRunReports() {
   return reports;
 }
 
+#ifndef _WIN32
 // Checks that every file of the directory is a report, whole as a lone run writes it (without
 // printing the bytes of one that is not).
 void ExpectOnlyWholeReports(const std::filesystem::path& directory) {
@@ -120,6 +132,7 @@ void ExpectOnlyWholeReports(const std::filesystem::path& directory) {
         << name << " is no whole report";
   }
 }
+#endif
 
 constexpr std::string_view kIndependence1Texts =
     "Experiment 1 (step 1 of 3) in progress...\n"
@@ -155,6 +168,7 @@ TEST(BatchFaults, AReportDirectoryBelowARegularFileEndsTheRunWithOneLine) {
   }
 }
 
+#ifndef _WIN32  // a user without rights and a limit on file sizes: POSIX only
 TEST(BatchFaults, ADirectoryWithoutWriteAccessKeepsItsReports) {
   TempDir scratch;
   // Readable and searchable for the unprivileged child; the program is copied in so that it
@@ -227,6 +241,8 @@ TEST(BatchFaults, AWriteThatFailsPartWayKeepsEveryEarlierReportWhole) {
   }
 }
 
+#endif
+
 TEST(BatchFaults, TwoRunsIntoOneDirectoryAtOnceLeaveWholeReports) {
   TempDir scratch;
   const std::string out = scratch.File("reports");
@@ -246,6 +262,7 @@ TEST(BatchFaults, TwoRunsIntoOneDirectoryAtOnceLeaveWholeReports) {
   EXPECT_EQ(Contents(out), LoneRunReports());  // the nine reports whole, nothing else
 }
 
+#ifndef _WIN32  // signals, inotify, symbolic links and ptrace: POSIX only
 // The names of a directory's temporary files: those with ".tmp-" in them.
 std::vector<std::string> TemporaryFiles(const std::filesystem::path& directory) {
   std::vector<std::string> names;
@@ -598,6 +615,7 @@ TEST(BatchFaults, WithSyncEachReportReachesTheDiskBeforeItsRenameAndItsDirectory
   GTEST_SKIP() << "the system calls are traced on x86-64 only";
 #endif
 }
+#endif
 
 }  // namespace
 }  // namespace tavrion

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "PlatformExpectations.h"
 #include "RefutationChecker.h"
 #include "TestSupport.h"
 
@@ -180,6 +181,10 @@ const std::map<int, int> kSetsOfSize = {{3, 60}, {4, 60}, {5, 60}, {6, 60}, {7, 
 #endif
 
 TEST_P(AgainstCadical, RandomSetsNearTheHardRatio) {
+#ifdef _WIN32
+  GTEST_SKIP() << "cadical is a program of the build machine, which no program under wine can "
+                  "start";
+#endif
   const std::string cadical = TAVRION_CADICAL;
   ASSERT_TRUE(std::filesystem::exists(cadical))
       << "cadical is missing; scripts/install-deps.sh installs it";
@@ -425,7 +430,7 @@ TEST(BatchResolve, AFileThatCannotBeReadIsToldWithTheSystemsReason) {
   };
   const Case cases[] = {
       {scratch.File("missing.cnf"), ": cannot open: No such file or directory"},
-      {scratch.File("folder.cnf"), ": cannot read: Is a directory"},
+      {scratch.File("folder.cnf"), ": " + test_support::DirectoryAsInputMessage()},
   };
   for (const Case& c : cases) {
     const ProgramRun run = Resolve({c.path});
@@ -497,8 +502,8 @@ TEST(BatchResolve, TheProofReplacesAnEarlierFileWholeOrIsNotWrittenAtAll) {
   const std::string nowhere = scratch.File("missing/p.trace");
   const ProgramRun failed = Resolve({cnf, "--proof", nowhere});
   EXPECT_EQ(failed.Status, 1);
-  EXPECT_EQ(failed.Err,
-            "tavrion-batch: Cannot create " + nowhere + ": No such file or directory\n");
+  EXPECT_EQ(failed.Err, "tavrion-batch: Cannot create " + nowhere + ": " +
+                            test_support::MissingDirectoryReason() + "\n");
   const Answer answer = ReadAnswer(failed.Out);
   EXPECT_EQ(answer.Verdict, "UNSATISFIABLE");
   EXPECT_EQ(answer.Comments.back(), "proof not written");
@@ -512,11 +517,13 @@ TEST(BatchResolve, TheProofReplacesAnEarlierFileWholeOrIsNotWrittenAtAll) {
   EXPECT_EQ(FileNames(scratch.Path()), (std::vector<std::string>{"proofs", "taken.trace"}));
 }
 
+#ifndef _WIN32  // no device there that is always full
 TEST(BatchResolve, AnOutputThatCannotBeWrittenIsAFailure) {
   const ProgramRun run = Resolve({TAVRION_EXAMPLES_DIR "/pigeonhole-2-2.cnf"}, "/dev/full");
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Err, "tavrion-batch: cannot write the standard output: No space left on device\n");
 }
+#endif
 
 }  // namespace
 }  // namespace tavrion

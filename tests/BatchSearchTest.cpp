@@ -3,9 +3,11 @@
 // first experiment, the exact output for small files, the limits, the progress line on a
 // terminal, bad input and the exit statuses.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -354,6 +356,7 @@ TEST(BatchSearch, TheLimitsStopTheSearchWithCompleteFalse) {
                   .starts_with("search stopped at --max-seconds 0.3: 0 models, "));
 }
 
+#ifndef _WIN32  // a pseudo-terminal: POSIX only
 TEST(BatchSearch, OnATerminalAProgressLineIsShownAndClearedAtTheEnd) {
   TempDir scratch;
   WriteFile(scratch.File("endless.toml"), kEndless);
@@ -389,6 +392,8 @@ TEST(BatchSearch, OnATerminalAProgressLineIsShownAndClearedAtTheEnd) {
   EXPECT_TRUE(shown.ends_with("\r\x1b[K")) << shown;
   EXPECT_TRUE(OutputLines(ReadFile(out)).back().starts_with("search stopped at --max-seconds 1.5"));
 }
+
+#endif
 
 TEST(BatchSearch, BadInputIsToldAsCheckTellsItWithExitStatusTwo) {
   const std::string start = "values = 3\ndesignated = [2]\n[connectives]\n";
@@ -467,6 +472,7 @@ TEST(BatchSearch, BadInputIsToldAsCheckTellsItWithExitStatusTwo) {
   }
 }
 
+#ifndef _WIN32  // no device there that is always full
 TEST(BatchSearch, AnOutputThatCannotBeWrittenHasExitStatusOne) {
   TempDir scratch;
   for (const std::string_view options : {"", " --json"}) {
@@ -478,6 +484,7 @@ TEST(BatchSearch, AnOutputThatCannotBeWrittenHasExitStatusOne) {
     EXPECT_EQ(run.Err, "tavrion-batch: cannot write the output: No space left on device\n");
   }
 }
+#endif
 
 }  // namespace
 }  // namespace tavrion

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "PlatformExpectations.h"
 #include "TestSupport.h"
 
 namespace tavrion {
@@ -13,6 +14,7 @@ namespace {
 
 using test_support::ChildOutcome;
 using test_support::FileNames;
+using test_support::Joined;
 using test_support::ReadFile;
 using test_support::ReportsOf;
 using test_support::RunProgram;
@@ -62,7 +64,8 @@ TEST(Batch, WithoutCommandsRunsAllInTheWindowsOrder) {
 
 TEST(Batch, WritesNextToTheProgramWhateverItsName) {
   TempDir scratch;
-  const std::string program = scratch.File("renamed-tool");
+  const std::string program =
+      scratch.File("renamed-tool" + std::string(test_support::kProgramSuffix));
   std::filesystem::copy_file(TAVRION_BATCH, program);
   const ChildOutcome run = RunProgram({program, "resolution"});
   EXPECT_EQ(run.Status, 0) << run.Err;
@@ -100,24 +103,25 @@ TEST(Batch, UsageAndUsageErrors) {
 TEST(Batch, AFailedReportStopsTheRunWithExitStatusOneAndTheMessage) {
   TempDir scratch;
   const std::string out = scratch.File("reports");
-  std::filesystem::create_directories(out + "/qx_log2.txt");  // step 2 cannot replace this
+  std::filesystem::create_directories(Joined(out, "qx_log2.txt"));  // step 2 cannot replace this
   const ChildOutcome run = RunBatch({"--out", out, "independence1", "resolution"});
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Out,
             "Experiment 1 (step 1 of 3) in progress...\n"
             "Experiment 1 (step 2 of 3) in progress...\n");
-  EXPECT_EQ(run.Err, "tavrion-batch: Cannot replace " + out + "/qx_log2.txt: Is a directory\n");
+  EXPECT_EQ(run.Err, "tavrion-batch: Cannot replace " + Joined(out, "qx_log2.txt") + ": " +
+                         test_support::DirectoryInTheWayReason() + "\n");
   EXPECT_EQ(FileNames(out), (std::vector<std::string>{"qx_log1.txt", "qx_log2.txt"}));
 }
 
 TEST(Batch, AnOutputDirectoryThatCannotBeCreatedIsAnError) {
   TempDir scratch;
   test_support::WriteFile(scratch.File("file"), "");
-  const ChildOutcome run = RunBatch({"--out", scratch.File("file") + "/reports"});
+  const ChildOutcome run = RunBatch({"--out", Joined(scratch.File("file"), "reports")});
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Out, "");
-  EXPECT_TRUE(run.Err.starts_with("tavrion-batch: Cannot create directory " + scratch.File("file") +
-                                  "/reports: "))
+  EXPECT_TRUE(run.Err.starts_with("tavrion-batch: Cannot create directory " +
+                                  Joined(scratch.File("file"), "reports") + ": "))
       << run.Err;
 }
 

@@ -2,14 +2,13 @@
 // a program file, and the reasons the system gives for the failures the tests provoke.
 #pragma once
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #ifdef _WIN32
 #include "WindowsSupport.h"
-#else
-#include <cerrno>
-#include <cstring>
 #endif
 
 namespace tavrion::test_support {
@@ -27,6 +26,15 @@ inline std::string BelowAFileReason() {
 inline std::string DirectoryInTheWayReason() {
   return SystemErrorText(ERROR_ACCESS_DENIED);
 }
+// A report's directory does not exist.
+inline std::string MissingDirectoryReason() {
+  return SystemErrorText(ERROR_PATH_NOT_FOUND);
+}
+// What a reader of the user's files says after "PATH: " when PATH names a directory: the C
+// runtime there does not open one.
+inline std::string DirectoryAsInputMessage() {
+  return "cannot open: " + std::string(std::strerror(EACCES));
+}
 
 #else
 
@@ -38,6 +46,12 @@ inline std::string BelowAFileReason() {
 }
 inline std::string DirectoryInTheWayReason() {
   return std::strerror(EISDIR);
+}
+inline std::string MissingDirectoryReason() {
+  return std::strerror(ENOENT);
+}
+inline std::string DirectoryAsInputMessage() {
+  return "cannot read: " + std::string(std::strerror(EISDIR));
 }
 
 #endif

@@ -1,8 +1,10 @@
 #include "Report.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <climits>
@@ -15,12 +17,14 @@
 
 #include "ChildProcess.h"
 #include "Platform.h"
+#include "PlatformExpectations.h"
 #include "TestSupport.h"
 
 namespace tavrion {
 namespace {
 
 using test_support::FileNames;
+using test_support::Joined;
 using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
@@ -51,6 +55,7 @@ TEST(AppendRecord, FormatsTextsAndNumbersAndCopiesEverythingElse) {
   }
 }
 
+#ifndef _WIN32  // Windows paths: ReportWindowsTest.cpp
 TEST(ReportPaths, JoinTheDirectoryAndTheNumberedName) {
   EXPECT_EQ(ReportPath("/home/u/tavrion", "qx_log%d.txt", 1), "/home/u/tavrion/qx_log1.txt");
   EXPECT_EQ(ReportPath("/home/u/tavrion", "qx_log0%d.txt", 4), "/home/u/tavrion/qx_log04.txt");
@@ -67,12 +72,14 @@ TEST(ReportPaths, DirectoryOfAPathDropsTheLastNameAndKeepsTheRoot) {
   EXPECT_EQ(platform::DirectoryOfPath("Tavrion"), "");
   EXPECT_EQ(platform::DirectoryOfPath(""), "");
 }
+#endif
 
 TEST(ReportPaths, ReportDirectoryIsTheDirectoryOfThisProgram) {
   const std::filesystem::path directory = ReportDirectory();
   ASSERT_FALSE(directory.empty());
   EXPECT_TRUE(directory.is_absolute());
-  EXPECT_TRUE(std::filesystem::exists(directory / "report_test"));
+  EXPECT_TRUE(std::filesystem::exists(directory /
+                                      ("report_test" + std::string(test_support::kProgramSuffix))));
 }
 
 TEST(ReportWriter, WritesTheBytesUnchangedAndReplacesAnEarlierFileWhole) {
@@ -124,31 +131,33 @@ TEST(ReportWriter, AReportThatIsNotCommittedLeavesTheEarlierFileAndNoTemporaryFi
 TEST(ReportWriter, ADirectoryThatCannotHoldFilesIsReportedWithPathAndReason) {
   TempDir dir;
   WriteFile(dir.File("plain-file"), "not a directory");
-  const std::string path = dir.File("plain-file") + "/qx_log1.txt";
+  const std::string path = Joined(dir.File("plain-file"), "qx_log1.txt");
 
   ReportWriter report(path);
   EXPECT_TRUE(report.Failed());
   report.Write("dropped");
   const ReportStatus status = report.Commit();
   ASSERT_FALSE(status.Ok());
-  EXPECT_EQ(status.Message(), "Cannot create " + path + ": Not a directory");
+  EXPECT_EQ(status.Message(), "Cannot create " + path + ": " + test_support::BelowAFileReason());
 }
 
 TEST(ReportWriter, ATargetThatCannotBeReplacedIsReportedAndTheTemporaryFileRemoved) {
   TempDir dir;
   const std::string path = dir.File("qx_log1.txt");
   std::filesystem::create_directory(path);  // a directory where the report should go
-  WriteFile(path + "/inside", "kept");
+  WriteFile(Joined(path, "inside"), "kept");
 
   ReportWriter report(path);
   report.Write("complete report\r\n");
   const ReportStatus status = report.Commit();
   ASSERT_FALSE(status.Ok());
-  EXPECT_EQ(status.Message(), "Cannot replace " + path + ": Is a directory");
+  EXPECT_EQ(status.Message(),
+            "Cannot replace " + path + ": " + test_support::DirectoryInTheWayReason());
   EXPECT_EQ(FileNames(dir.Path()), std::vector<std::string>{"qx_log1.txt"});
-  EXPECT_EQ(ReadFile(path + "/inside"), "kept");
+  EXPECT_EQ(ReadFile(Joined(path, "inside")), "kept");
 }
 
+#ifndef _WIN32  // no file-size limits there
 // Writes a report of 2,000 bytes in a child process whose files may not grow past a few hundred
 // bytes, so that writing fails part-way with "File too large". Returns the writer's message.
 std::string WriteReportWithFileSizeLimit(const std::string& path) {
@@ -184,6 +193,7 @@ TEST(ReportWriter, AWriteThatFailsPartWayKeepsTheEarlierReportAndLeavesNoTempora
   EXPECT_EQ(ReadFile(path), "earlier report");
   EXPECT_EQ(FileNames(dir.Path()), std::vector<std::string>{"qx_log1.txt"});
 }
+#endif
 
 TEST(ReportWriter, TwoWritersOfOneTargetUseTheirOwnTemporaryFiles) {
   TempDir dir;
@@ -198,6 +208,7 @@ TEST(ReportWriter, TwoWritersOfOneTargetUseTheirOwnTemporaryFiles) {
   EXPECT_EQ(FileNames(dir.Path()), std::vector<std::string>{"qx_log1.txt"});
 }
 
+#ifndef _WIN32  // permission bits, the limits of POSIX paths, and fork: POSIX only
 std::string Octal(std::filesystem::perms bits) {
   std::array<char, 16> digits{};
   std::snprintf(digits.data(), digits.size(), "%04o", static_cast<unsigned>(bits));
@@ -348,6 +359,7 @@ TEST(ReportWriter, RemovesTheTemporaryFileAnEndedWriterOfItsReportLeft) {
     EXPECT_EQ(FileNames(dir.Path()), (std::vector<std::string>{"other.txt", name}));
   }
 }
+#endif
 
 // One record: a text for "%s" or a number for "%d".
 using Piece = std::variant<std::string, int>;

@@ -76,23 +76,72 @@ inline std::string SystemErrorText(DWORD code) {
   return Utf8(text);
 }
 
-// The words as one command line, each in quotes when it holds a blank.
-inline std::string CommandLine(const std::vector<std::string>& words) {
+// `argv` as one command line that CommandLineToArgvW, and with it a program's main, splits into
+// the same words again. The program's name comes first, in quotes, as the first word is read
+// without escapes; an argument is quoted when it is empty or holds white space or a quote, a
+// quote inside it gets a backslash, and the backslashes before a quote or before the closing
+// quote are doubled (elsewhere a backslash stands for itself).
+inline std::string CommandLine(const std::vector<std::string>& argv) {
   std::string line;
-  for (const std::string& word : words) {
-    if (!line.empty()) {
-      line += ' ';
+  for (const std::string& word : argv) {
+    if (&word == &argv.front()) {
+      line = '"' + word + '"';
+      continue;
     }
-    line += word.find(' ') == std::string::npos ? word : '"' + word + '"';
+    line += ' ';
+    if (!word.empty() && word.find_first_of(" \t\n\v\"") == std::string::npos) {
+      line += word;
+      continue;
+    }
+    line += '"';
+    size_t backslashes = 0;
+    for (const char c : word) {
+      if (c == '\\') {
+        ++backslashes;
+        continue;
+      }
+      line.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+      backslashes = 0;
+      line += c;
+    }
+    line.append(2 * backslashes, '\\');
+    line += '"';
   }
   return line;
 }
 
-// Starts `program` with the command line `arguments` (everything after the program's name);
-// standard output and error go to the files named, standard input is empty. Returns the
-// process, or nullptr when it could not be started.
-inline HANDLE StartProgram(const std::string& program, const std::string& arguments,
-                           const std::string& out_path, const std::string& err_path) {
+// CreateProcessW with the standard handles of `startup`, inherited, tried again when the start
+// fails with ERROR_INTERNAL_ERROR: wine now and then gives up on a new process that way while
+// other programs start and end around it, before the program has run. Its standard output and
+// error are emptied, and its input rewound, before the next try.
+inline bool CreateChildProcess(const std::string& program, std::wstring& command_line, DWORD flags,
+                               wchar_t* environment, STARTUPINFOW& startup,
+                               PROCESS_INFORMATION& process, const wchar_t* directory = nullptr) {
+  constexpr int kTries = 4;
+  for (int attempt = 1;; ++attempt) {
+    if (::CreateProcessW(Wide(program).c_str(), command_line.data(), nullptr, nullptr, TRUE, flags,
+                         environment, directory, &startup, &process) != 0) {
+      return true;
+    }
+    if (::GetLastError() != ERROR_INTERNAL_ERROR || attempt == kTries) {
+      return false;
+    }
+    const LARGE_INTEGER start{};
+    for (HANDLE output : {startup.hStdOutput, startup.hStdError}) {
+      ::SetFilePointerEx(output, start, nullptr, FILE_BEGIN);
+      ::SetEndOfFile(output);
+    }
+    ::SetFilePointerEx(startup.hStdInput, start, nullptr, FILE_BEGIN);  // NUL: nothing to do
+    ::Sleep(50 * attempt);
+  }
+}
+
+// Starts the program argv[0] with the arguments of argv; standard output and error go to the
+// files named, standard input is empty. Returns the process, or nullptr when it could not be
+// started. For tests that want the child's output in files of their own; ChildProcess.h
+// captures it otherwise.
+inline HANDLE StartProgram(const std::vector<std::string>& argv, const std::string& out_path,
+                           const std::string& err_path) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   const auto open = [&inherit](const std::string& path, DWORD access, DWORD disposition) {
     return ::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
@@ -107,12 +156,12 @@ inline HANDLE StartProgram(const std::string& program, const std::string& argume
   startup.hStdInput = in;
   startup.hStdOutput = out;
   startup.hStdError = err;
-  std::wstring command_line = Wide(CommandLine({program}) + " " + arguments);
+  std::wstring command_line = Wide(CommandLine(argv));
   PROCESS_INFORMATION process{};
   const bool started =
-      in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-      ::CreateProcessW(Wide(program).c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                       CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process) != 0;
+      !argv.empty() && in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE &&
+      err != INVALID_HANDLE_VALUE &&
+      CreateChildProcess(argv[0], command_line, CREATE_NO_WINDOW, nullptr, startup, process);
   for (HANDLE handle : {in, out, err}) {
     if (handle != INVALID_HANDLE_VALUE) {
       ::CloseHandle(handle);
