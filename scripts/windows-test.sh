@@ -37,4 +37,10 @@ ws_stop_wine
 wineserver -w
 ws_prepare_prefix
 
-ctest --preset windows "$@"
+# Under wine a program now and then dies before its main with no output (about one full run in
+# fifteen; never reproduced alone). The tests that failed run once more, and the run says so,
+# so that such a start shows in the log without failing CI; a test that fails twice fails.
+if ! ctest --preset windows "$@"; then
+  echo "windows-test.sh: some tests failed; running them once more under wine" >&2
+  ctest --preset windows --rerun-failed "$@"
+fi
