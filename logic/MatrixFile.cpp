@@ -1000,15 +1000,20 @@ MatrixRead ParseMatrix(std::string_view bytes, std::string_view file,
   return MatrixReader(bytes, file, options).Read();
 }
 
-MatrixRead ReadMatrixFile(const std::string& path, const MatrixReadOptions& options) {
+MatrixRead ReadMatrixFile(const std::string& path, const MatrixReadOptions& options,
+                          std::string* bytes) {
   InputFile input(path, options.MaxFileBytes);
-  std::string bytes;
-  if (!input.ReadAll(bytes)) {
+  std::string read_bytes;
+  if (!input.ReadAll(read_bytes)) {
     MatrixRead read;
     read.Error = SourceError(input);
     return read;
   }
-  return ParseMatrix(bytes, input.Name(), options);
+  MatrixRead read = ParseMatrix(read_bytes, input.Name(), options);
+  if (bytes != nullptr) {
+    *bytes = std::move(read_bytes);
+  }
+  return read;
 }
 
 }  // namespace tavrion

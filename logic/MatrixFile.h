@@ -62,6 +62,8 @@ MatrixRead ParseMatrix(std::string_view bytes, std::string_view file,
                        const MatrixReadOptions& options = {});
 
 // Reads a matrix file from disk; "-" reads standard input, named "<stdin>" in the messages.
-MatrixRead ReadMatrixFile(const std::string& path, const MatrixReadOptions& options = {});
+// With `bytes`, also gives back the bytes read (a shard names the file by their digest).
+MatrixRead ReadMatrixFile(const std::string& path, const MatrixReadOptions& options = {},
+                          std::string* bytes = nullptr);
 
 }  // namespace tavrion

@@ -5,42 +5,29 @@
 //
 // Exit status: 0 when the search ran, whatever it found; 2 for a usage error or a bad MATRIX
 // file (told as check tells it); 1 when the output could not be written.
-#include <nlohmann/json.hpp>
-
-#include <algorithm>
 #include <array>
-#include <bit>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
-#include <vector>
 
 #include "BatchHelp.h"
 #include "BatchSubcommand.h"
 #include "BatchText.h"
 #include "FormatOptions.h"
-#include "JsonOutput.h"
 #include "Matrix.h"
 #include "MatrixFile.h"
 #include "MatrixSearch.h"
-#include "MatrixView.h"
+#include "ModelWriter.h"
 #include "OutputFormat.h"
 #include "Platform.h"
 #include "SearchLines.h"
 #include "Sha256.h"
-#include "TableFormats.h"
 
 namespace tavrion {
 
 namespace {
-
-using batch::Json;
 
 struct SearchCommand {
   std::string Path;
@@ -64,41 +51,6 @@ struct SearchCommand {
   CLI::Option* MaxSecondsOption = nullptr;
 };
 
-// An entry as the text output names it: "~1", "1->0", "1&0", "1v0"; "[]1", "maj(0, 1, 2)",
-// "top" for connectives of the file's own.
-std::string EntryName(const Matrix& matrix, size_t table, size_t index) {
-  const ConnectiveSyntax& syntax = matrix.Syntax.Connectives[table];
-  const auto n = static_cast<size_t>(matrix.Values);
-  std::vector<std::string> operands(static_cast<size_t>(syntax.Arity));
-  for (size_t k = operands.size(); k-- > 0; index /= n) {
-    operands[k] = matrix.ValueName(static_cast<int>(index % n));
-  }
-  switch (syntax.Form) {
-    case Notation::Prefix:
-      return syntax.Symbol + operands[0];
-    case Notation::Infix:
-      return operands[0] + syntax.Symbol + operands[1];
-    case Notation::Constant:
-    case Notation::Function:
-      break;
-  }
-  std::string name = syntax.Symbol;
-  for (size_t k = 0; k < operands.size(); ++k) {
-    name += (k == 0 ? "(" : ", ") + operands[k];
-  }
-  return operands.empty() ? name : name + ")";
-}
-
-// The number of completions, the product of the open entries' choices, in decimal.
-std::string Completions(std::span<const OpenEntry> open) {
-  std::vector<int> choices;
-  choices.reserve(open.size());
-  for (const OpenEntry& entry : open) {
-    choices.push_back(std::popcount(static_cast<unsigned>(entry.Allowed)));
-  }
-  return DecimalProduct(choices);
-}
-
 std::string Seconds(double seconds) {
   std::array<char, 32> text{};
   std::snprintf(text.data(), text.size(), "%.3f", seconds);
@@ -106,207 +58,6 @@ std::string Seconds(double seconds) {
 }
 
 constexpr unsigned kMaxJobs = 1024;
-
-// Writes each model as text or as a line of JSON, and the summary after the last.
-class ModelWriter {
- public:
-  ModelWriter(const SearchCommand& command, const Matrix& matrix, std::span<const OpenEntry> open,
-              batch::Output& out)
-      : command_(command), matrix_(matrix), out_(out), open_(open) {
-    for (const MatrixFormula& formula : matrix.Formulas) {
-      if (formula.Require == Demand::Report) {
-        reported_.push_back(&formula);
-        columns_.Fit(formula);
-      }
-    }
-  }
-
-  void Head(const std::string& path) {
-    if (command_.Format == batch::OutputFormat::Latex) {
-      out_.Write((command_.Formats.Standalone ? batch::LatexDocumentStart() : "") +
-                 batch::LatexTables(batch::ViewOf(matrix_), path));
-      return;
-    }
-    if (command_.Format == batch::OutputFormat::Markdown) {
-      out_.Write(batch::MarkdownTables(batch::ViewOf(matrix_)));
-      return;
-    }
-    if (command_.Format == batch::OutputFormat::Csv) {
-      out_.Write(batch::CsvHeader());
-      return;
-    }
-    if (command_.Format == batch::OutputFormat::Json) {
-      Json line;
-      line["header"] = batch::JsonHeader(batch::ViewOf(matrix_), path);
-      out_.Write(batch::JsonText(line) + "\n");
-      return;
-    }
-    if (command_.Format != batch::OutputFormat::Text) {
-      return;
-    }
-    if (!command_.Quiet) {
-      const std::string reading(ReadingName(matrix_.FormulaReading));
-      out_.Write(Printable(path) + ": " + std::to_string(matrix_.Values) + " values, designated " +
-                 batch::ValueList(matrix_.Designated, matrix_) + ", " + reading + " reading, " +
-                 Counted(open_.size(), "open entry", "open entries") + " (" + Completions(open_) +
-                 " completions)\n");
-    }
-    if (command_.ShowParse) {
-      batch::VerdictColumns columns;
-      for (const MatrixFormula& formula : matrix_.Formulas) {
-        columns.Fit(formula);
-      }
-      out_.Write(batch::ParseListing(matrix_, columns));
-    }
-  }
-
-  bool Model(const SearchModel& model) {
-    // The model's tables and the verdicts of the reported formulas, once, for any format.
-    const ModelResult result{model, batch::ViewOf(matrix_, &model.Tables),
-                             batch::Verdicts(reported_, model.Tables, matrix_.Designated)};
-    if (command_.Format == batch::OutputFormat::Json) {
-      WriteJson(result);
-    } else if (command_.Format == batch::OutputFormat::Text) {
-      WriteText(result);
-    } else {
-      WriteOther(result);
-    }
-    return !out_.Failed();
-  }
-
-  void Summary(const SearchSummary& summary) {
-    switch (command_.Format) {
-      case batch::OutputFormat::Latex:
-        out_.Write("\n" + batch::LatexText(SummaryText(summary)) + ".\n" +
-                   (command_.Formats.Standalone ? batch::LatexDocumentEnd() : ""));
-        return;
-      case batch::OutputFormat::Markdown:
-        out_.Write("\n" + batch::MarkdownText(SummaryText(summary)) + ".\n");
-        return;
-      case batch::OutputFormat::Ladr:
-      case batch::OutputFormat::Tptp:
-        out_.Write("% " + SummaryText(summary) + "\n");
-        return;
-      case batch::OutputFormat::Csv:
-        return;
-      default:
-        break;
-    }
-    if (command_.Json) {
-      out_.Write(SummaryLine(summary));
-      return;
-    }
-    out_.Write("\n" + SummaryText(summary) + "\n");
-  }
-
- private:
-  std::string SummaryText(const SearchSummary& summary) const {
-    std::string how = "search complete";
-    if (summary.End == SearchEnd::ModelLimit) {
-      how = "search stopped at --max-models " + std::to_string(command_.MaxModels);
-    } else if (summary.End == SearchEnd::TimeLimit) {
-      how = "search stopped at --max-seconds " +
-            Printable(command_.MaxSecondsOption->as<std::string>());
-    } else if (summary.End == SearchEnd::Interrupted) {
-      how = "search stopped by an interrupt (" + batch::SignalName(platform::PendingInterrupt()) +
-            ")";
-    }
-    return how + ": " + Counted(summary.Models, "model", "models") +
-           (command_.UpToIsomorphism ? " up to isomorphism" : "") + ", " +
-           Counted(summary.Examined, "matrix", "matrices") + " examined, " +
-           Seconds(summary.Seconds) + " s";
-  }
-
-  // A model with what the outputs say about it.
-  struct ModelResult {
-    const SearchModel& Model;
-    batch::MatrixView View;
-    std::vector<batch::FormulaVerdict> Verdicts;  // of the reported formulas
-  };
-
-  void WriteOther(const ModelResult& result) {
-    const SearchModel& model = result.Model;
-    const batch::MatrixView& view = result.View;
-    const std::string number = std::to_string(model.Number);
-    switch (command_.Format) {
-      case batch::OutputFormat::Ladr:
-        out_.Write(batch::LadrInterpretation(view, model.Number));
-        return;
-      case batch::OutputFormat::Tptp:
-        out_.Write(batch::TptpInterpretation(view, "model_" + number));
-        return;
-      case batch::OutputFormat::Csv:
-        WriteCsv(result);
-        return;
-      default:
-        break;
-    }
-    const std::vector<batch::FormulaVerdict>& verdicts = result.Verdicts;
-    if (command_.Format == batch::OutputFormat::Latex) {
-      out_.Write("\n" + batch::LatexTables(view, "Model " + number) +
-                 batch::LatexVerdicts(view, verdicts));
-    } else {
-      out_.Write("\n### Model " + number + "\n\n" + batch::MarkdownTables(view) +
-                 (verdicts.empty() ? "" : "\n" + batch::MarkdownVerdicts(view, verdicts)));
-    }
-  }
-
-  // A record per open entry with its value in the model, then the verdicts.
-  void WriteCsv(const ModelResult& result) {
-    const batch::MatrixView& view = result.View;
-    const SearchModel& model = result.Model;
-    std::string text;
-    for (const OpenEntry& entry : open_) {
-      for (const batch::ConnectiveView& table : view.Connectives) {
-        if (table.Number == entry.Table) {
-          text += batch::CsvEntry(view, table, entry.Index, model.Number);
-        }
-      }
-    }
-    out_.Write(text + batch::CsvVerdicts(view, result.Verdicts, model.Number));
-  }
-
-  void WriteText(const ModelResult& result) {
-    const SearchModel& model = result.Model;
-    std::string text = "\nmodel " + std::to_string(model.Number) + ":";
-    for (size_t k = 0; k < open_.size(); ++k) {
-      text += k == 0 ? " " : ", ";
-      text += EntryName(matrix_, open_[k].Table, open_[k].Index) + " = " +
-              matrix_.ValueName(model.Open[k]);
-    }
-    if (open_.empty()) {
-      text += " no entry is open";
-    }
-    text += "\n";
-    for (const batch::FormulaVerdict& verdict : result.Verdicts) {
-      text +=
-          "  " + batch::VerdictLine(*verdict.Formula, verdict.Failure, columns_, matrix_) + "\n";
-    }
-    if (command_.Tables) {
-      text += batch::TextGrids(result.View);
-    }
-    out_.Write(text);
-  }
-
-  void WriteJson(const ModelResult& result) {
-    Json line;
-    line["model"] = result.Model.Number;
-    line["connectives"] = batch::JsonTables(result.View);
-    Json formulas = Json::array();
-    for (const batch::FormulaVerdict& verdict : result.Verdicts) {
-      formulas.push_back(batch::JsonFormula(verdict, matrix_.ValueNames));
-    }
-    line["formulas"] = formulas;
-    out_.Write(batch::JsonText(line) + "\n");
-  }
-
-  const SearchCommand& command_;
-  const Matrix& matrix_;
-  batch::Output& out_;
-  std::span<const OpenEntry> open_;
-  std::vector<const MatrixFormula*> reported_;
-  batch::VerdictColumns columns_;
-};
 
 // An estimate of the time left, from the share of the space decided in the time taken.
 std::string TimeLeft(const SearchProgress& progress) {
@@ -397,22 +148,29 @@ std::string FormatConflict(SearchCommand& command) {
   return {};
 }
 
-// The digest of the file's bytes for the shard line; nullopt with the message printed when the
-// file cannot be read again.
-std::optional<std::string> FileDigest(const std::string& path) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                             &std::fclose);
-  std::string bytes;
-  std::array<char, 65536> chunk{};
-  for (size_t got = chunk.size(); file && got == chunk.size();) {
-    got = std::fread(chunk.data(), 1, chunk.size(), file.get());
-    bytes.append(chunk.data(), got);
+// The options of the outputs.
+batch::ModelWriterOptions WriterOptions(const SearchCommand& command) {
+  batch::ModelWriterOptions options;
+  options.Format = command.Format;
+  options.Formats = command.Formats;
+  options.Tables = command.Tables;
+  options.Quiet = command.Quiet;
+  options.ShowParse = command.ShowParse;
+  options.UpToIsomorphism = command.UpToIsomorphism;
+  return options;
+}
+
+// How the search ended, for the summary's text: the limit as it was given, or the signal.
+std::string HowEnded(const SearchCommand& command, SearchEnd end) {
+  std::string detail;
+  if (end == SearchEnd::ModelLimit) {
+    detail = std::to_string(command.MaxModels);
+  } else if (end == SearchEnd::TimeLimit) {
+    detail = Printable(command.MaxSecondsOption->as<std::string>());
+  } else if (end == SearchEnd::Interrupted) {
+    detail = batch::SignalName(platform::PendingInterrupt());
   }
-  if (!file || std::ferror(file.get()) != 0) {
-    std::fprintf(stderr, "%s: cannot read: %s\n", Printable(path).c_str(), std::strerror(errno));
-    return std::nullopt;
-  }
-  return Sha256Hex(bytes);
+  return batch::EndText(end, detail);
 }
 
 int RunSearch(SearchCommand& command) {
@@ -428,7 +186,10 @@ int RunSearch(SearchCommand& command) {
     return kExitUsage;
   }
   batch::SetActivity("reading " + command.Path);
-  const MatrixRead read = ReadMatrixFile(command.Path, read_options);
+  // A shard's first line names the file by the digest of the bytes read.
+  std::string bytes;
+  const MatrixRead read = ReadMatrixFile(command.Path, read_options,
+                                         command.ShardOption->count() > 0 ? &bytes : nullptr);
   if (!read.Ok()) {
     batch::TellInputError(read.Error);
     return kExitUsage;
@@ -457,21 +218,13 @@ int RunSearch(SearchCommand& command) {
     }
     options.Shard = ParseShard(command.Shard);
   }
-  std::string digest;
-  if (options.Shard) {
-    const std::optional<std::string> read_digest = FileDigest(command.Path);
-    if (!read_digest) {
-      return kExitUsage;
-    }
-    digest = *read_digest;
-  }
-
   const MatrixSearch search(matrix);
   batch::Output out(command.OutputPath);
   if (options.Shard) {
-    out.Write(ShardLine(ShardHeader{options.Shard->Index, options.Shard->Count, digest}));
+    out.Write(
+        ShardLine(ShardHeader{options.Shard->Index, options.Shard->Count, Sha256Hex(bytes)}));
   }
-  ModelWriter writer(command, matrix, search.Open(), out);
+  batch::ModelWriter writer(WriterOptions(command), matrix, search.Open(), out);
   writer.Head(command.Path);
 
   if (command.MaxModelsOption->count() > 0) {
@@ -497,7 +250,7 @@ int RunSearch(SearchCommand& command) {
   }
   const SearchSummary summary = search.Run(options, sink);
   progress.Clear();
-  writer.Summary(summary);
+  writer.Summary(summary, HowEnded(command, summary.End));
   if (const int status = out.Close(); status != kExitOk) {
     return status;
   }
