@@ -196,6 +196,8 @@ bool ShardReader::ReadHeader() {
     return Fail("not the header line that search --json writes");
   }
   header_line_ = line_;
+  const auto file = json["header"].find("file");
+  file_ = file != json["header"].end() && file->is_string() ? file->get<std::string>() : "";
   json["header"].erase("file");
   header_without_file_ = Dumped(json);
   return true;
@@ -298,7 +300,7 @@ bool ShardReader::ReadSummary(const std::string& text) {
   summary_.End = summary["end"].get<std::string>();
   summary_.Examined = summary["examined"].get<uint64_t>();
   summary_.Seconds = summary["seconds"].get<double>();
-  if (summary_.Models != number_) {
+  if (summary_.Models != number_ && number_ > 0) {  // none: written with --count
     return Fail("the summary counts " + std::to_string(summary_.Models) +
                 " models, the shard has " + std::to_string(number_));
   }

@@ -8,7 +8,7 @@
 //   if (!reader.Start()) { reader.Error(); }          // "part1.jsonl:1: ..."
 //   while (reader.Next()) { reader.Key(); reader.Line(); }
 //   if (!reader.Error().empty()) { ... }              // a bad line, or no summary at the end
-//   reader.Summary().Models;
+//   reader.Summary().Models;                       // also of a shard written with --count
 #pragma once
 
 #include <cstddef>
@@ -53,6 +53,8 @@ class ShardReader {
   // command line (which may differ between machines): shards of one search agree on that.
   const std::string& HeaderLine() const { return header_line_; }
   const std::string& HeaderWithoutFile() const { return header_without_file_; }
+  // The header's file: the matrix file as search was given it.
+  const std::string& File() const { return file_; }
 
   // Reads the next model; false at the summary (Error() empty) or on an error.
   bool Next();
@@ -65,6 +67,9 @@ class ShardReader {
   size_t LineNumber() const { return line_number_; }
 
   const ShardSummary& Summary() const { return summary_; }
+  // Whether the shard was written with --count: a summary that counts models, and no model
+  // lines.
+  bool Counted() const { return finished_ && number_ == 0 && summary_.Models > 0; }
   const std::string& Error() const { return error_; }
 
  private:
@@ -84,6 +89,7 @@ class ShardReader {
   ShardHeader header_;
   std::string header_line_;
   std::string header_without_file_;
+  std::string file_;
   ShardSummary summary_;
   std::string line_;
   std::vector<uint8_t> key_;

@@ -94,30 +94,140 @@ TEST(BatchMerge, EveryNumberOfWorkersWritesWhatOneWorkerWrites) {
   }
 }
 
+// What the whole search writes and what merge writes from its shards: the JSON form, the text
+// form (which takes the matrix file) and the counts alone.
+struct MergedForm {
+  std::string Search;
+  std::string Merge;
+};
+
+std::vector<MergedForm> MergedForms(const std::string& file) {
+  return {
+      {" --json", ""},
+      {"", " --text --matrix " + file},
+      {" --json --count", " --count"},
+      {" --count", " --text --count --matrix " + file},
+  };
+}
+
+// Writes the shards of `search` into part1.jsonl ... and gives the merge's arguments but the
+// form, the shards last in the reverse order (merge takes them in any order).
+std::vector<std::string> WriteShards(const std::string& search, int count,
+                                     const TempDir& scratch) {
+  std::vector<std::string> parts;
+  for (int index = count; index >= 1; --index) {
+    const std::string part = "part" + std::to_string(index) + ".jsonl";
+    const test_support::ChildOutcome shard =
+        RunBatch(Words(search + " --json --jobs 3 --shard " + std::to_string(index) + "/" +
+                       std::to_string(count)),
+                 scratch, scratch.File(part));
+    EXPECT_EQ(shard.Status, 0) << shard.Err;
+    parts.push_back(part);
+  }
+  return parts;
+}
+
+test_support::ChildOutcome Merge(const std::string& options, const std::vector<std::string>& parts,
+                                 const TempDir& scratch) {
+  std::vector<std::string> merge = Words("merge " + options);
+  merge.insert(merge.end(), parts.begin(), parts.end());
+  return RunBatch(merge, scratch);
+}
+
 TEST(BatchMerge, ShardsMergedAreTheWholeSearch) {
   TAVRION_SKIP_UNDER_WINE();
   TempDir scratch;
   for (const Searched& searched : Searches(scratch)) {
-    const std::string whole = "search " + searched.File + " --json " + searched.Options;
-    const test_support::ChildOutcome one = RunBatch(Words(whole + " --jobs 1"), scratch);
-    ASSERT_EQ(one.Status, 0) << one.Err;
+    const std::string search = "search " + searched.File + " " + searched.Options;
+    std::vector<std::string> wholes;
+    for (const MergedForm& form : MergedForms(searched.File)) {
+      const test_support::ChildOutcome one =
+          RunBatch(Words(search + form.Search + " --jobs 1"), scratch);
+      ASSERT_EQ(one.Status, 0) << one.Err;
+      wholes.push_back(WithoutSeconds(one.Out));
+    }
     for (const int count : kShardCounts) {
-      SCOPED_TRACE(whole + " in " + std::to_string(count) + " shards");
-      std::vector<std::string> merge = {"merge"};
-      for (int index = count; index >= 1; --index) {  // merge takes them in any order
-        const std::string part = "part" + std::to_string(index) + ".jsonl";
-        const test_support::ChildOutcome shard =
-            RunBatch(Words(whole + " --jobs 3 --shard " + std::to_string(index) + "/" +
-                           std::to_string(count)),
-                     scratch, scratch.File(part));
-        ASSERT_EQ(shard.Status, 0) << shard.Err;
-        merge.push_back(part);
+      SCOPED_TRACE(search + " in " + std::to_string(count) + " shards");
+      const std::vector<std::string> parts = WriteShards(search, count, scratch);
+      for (size_t f = 0; f < wholes.size(); ++f) {
+        const MergedForm form = MergedForms(searched.File)[f];
+        const test_support::ChildOutcome merged =
+            Merge(form.Merge + " " + searched.Options, parts, scratch);
+        EXPECT_EQ(merged.Status, 0) << merged.Err;
+        EXPECT_EQ(WithoutSeconds(merged.Out), wholes[f]) << "merge" << form.Merge;
       }
-      const test_support::ChildOutcome merged = RunBatch(merge, scratch);
-      EXPECT_EQ(merged.Status, 0) << merged.Err;
-      EXPECT_EQ(WithoutSeconds(merged.Out), WithoutSeconds(one.Out));
     }
   }
+}
+
+// Shards that stopped: at --max-models, the first models of the whole search (whose shards
+// examine more matrices than it), on searches where some shard has more models than the limit
+// (when none has, the shards are the whole search); at the time limit or by an interrupt, the
+// summary says which shard it was, since the shards do not record the seconds or the signal.
+TEST(BatchMerge, ShardsThatStoppedSayHowTheMergeEnded) {
+  TAVRION_SKIP_UNDER_WINE();
+  TempDir scratch;
+  const auto without_examined = [](const std::string& out) {
+    return std::regex_replace(WithoutSeconds(out),
+                              std::regex("\"examined\":[0-9]+|[0-9]+ matrices examined"), "E");
+  };
+  WriteFile(scratch.File("four.toml"), std::string(kFourValues));
+  const std::vector<Searched> searches = {{Example("separate-l9.toml"), ""},
+                                          {Example("independence2-step0.toml"), ""},
+                                          {"four.toml", ""},
+                                          {"four.toml", "--up-to-isomorphism"}};
+  for (const Searched& searched : searches) {
+    const std::string search = "search " + searched.File + " " + searched.Options;
+    for (const int count : {3, 17}) {
+      SCOPED_TRACE(search + " --max-models 3 in " + std::to_string(count) + " shards");
+      const std::vector<std::string> parts = WriteShards(search + " --max-models 3", count, scratch);
+      for (const MergedForm& form : MergedForms(searched.File)) {
+        const test_support::ChildOutcome one =
+            RunBatch(Words(search + form.Search + " --max-models 3 --jobs 1"), scratch);
+        const test_support::ChildOutcome merged =
+            Merge(form.Merge + " " + searched.Options, parts, scratch);
+        EXPECT_EQ(merged.Status, 0) << merged.Err;
+        EXPECT_EQ(without_examined(merged.Out), without_examined(one.Out)) << "merge" << form.Merge;
+      }
+    }
+  }
+
+  const std::vector<std::string> parts = WriteShards("search four.toml", 3, scratch);
+  const std::string second = ReadFile(scratch.File("part2.jsonl"));
+  for (const auto& [end, text] :
+       {std::pair{"time-limit", "search stopped at --max-seconds in shard 2 of 3: "},
+        std::pair{"interrupted", "search stopped by an interrupt (shard 2 of 3): "}}) {
+    WriteFile(scratch.File("part2.jsonl"),
+              std::regex_replace(second, std::regex("\"complete\":true(.*)\"complete\""),
+                                 std::string("\"complete\":false$1\"") + end + "\""));
+    const test_support::ChildOutcome json = Merge("", parts, scratch);
+    EXPECT_EQ(json.Status, 0) << json.Err;
+    EXPECT_TRUE(std::regex_search(
+        json.Out, std::regex(std::string("\"complete\":false,.*\"end\":\"") + end + "\"}}\n$")))
+        << json.Out.substr(json.Out.rfind('{'));
+    const test_support::ChildOutcome merged = Merge("--text --matrix four.toml", parts, scratch);
+    EXPECT_EQ(merged.Status, 0) << merged.Err;
+    EXPECT_NE(merged.Out.find("\n\n" + std::string(text)), std::string::npos) << merged.Out;
+  }
+}
+
+// Shards written with --count hold no models: merge counts them, and only when asked to.
+TEST(BatchMerge, CountedShardsMergeOnlyToACount) {
+  TempDir scratch;
+  WriteFile(scratch.File("four.toml"), std::string(kFourValues));
+  const std::vector<std::string> parts = WriteShards("search four.toml --count", 3, scratch);
+  const test_support::ChildOutcome one =
+      RunBatch(Words("search four.toml --json --count --jobs 1"), scratch);
+  const test_support::ChildOutcome merged = Merge("--count", parts, scratch);
+  EXPECT_EQ(merged.Status, 0) << merged.Err;
+  EXPECT_EQ(WithoutSeconds(merged.Out), WithoutSeconds(one.Out));
+  const test_support::ChildOutcome refused = Merge("", parts, scratch);
+  EXPECT_EQ(refused.Status, 2);
+  EXPECT_EQ(refused.Out, "");
+  EXPECT_TRUE(std::regex_search(refused.Err,
+                                std::regex("^part3\\.jsonl: written with --count, without its "
+                                           "models: merge it with --count")))
+      << refused.Err;
 }
 
 TEST(BatchMerge, TheShardLineNamesThePartAndTheFilesDigest) {
@@ -131,6 +241,16 @@ TEST(BatchMerge, TheShardLineNamesThePartAndTheFilesDigest) {
   EXPECT_EQ(shard.Out.substr(0, shard.Out.find('\n') + 1),
             "{\"shard\":{\"index\":2,\"count\":3,\"matrix_sha256\":"
             "\"b92dca9213739eb9a327e4f03d69a541f191b722b0cc8c64975be67c769b2e7d\"}}\n");
+
+  // The same bytes on standard input, read once for the search and the digest.
+  test_support::ChildOptions piped;
+  piped.Input = ReadFile(scratch.File("abc.toml"));
+  piped.WorkingDirectory = scratch.String();
+  const test_support::ChildOutcome from_input =
+      RunBatch(Words("search - --json --shard 2/3"), piped);
+  EXPECT_EQ(from_input.Status, 0) << from_input.Err;
+  EXPECT_EQ(from_input.Out.substr(0, from_input.Out.find('\n')),
+            shard.Out.substr(0, shard.Out.find('\n')));
 
   for (const std::string bad : {"0/3", "4/3", "3", "1/0", "a/b", "1/1000001"}) {
     const test_support::ChildOutcome run =
@@ -195,6 +315,13 @@ TEST(BatchMerge, MergeRefusesShardsThatAreNotOneWholeSearch) {
       {"after.jsonl", good + model},
       {"badvalue.jsonl",
        head + std::regex_replace(model, std::regex("\\[\\[3,"), "[[7,") + good.substr(second)},
+      // Lines that only the matrix file tells from the search's: a fixed entry changed, a
+      // verdict turned.
+      {"fixed.jsonl", head + std::regex_replace(model, std::regex("\"&\":\\[\\[0,"), "\"&\":[[1,") +
+                          good.substr(second)},
+      {"verdict.jsonl", head + std::regex_replace(model, std::regex("\"valid\":false"),
+                                                  "\"valid\":true") +
+                            good.substr(second)},
   };
   for (const auto& [name, bytes] : spoiled) {
     WriteFile(scratch.File(name), bytes);
@@ -239,6 +366,22 @@ TEST(BatchMerge, MergeRefusesShardsThatAreNotOneWholeSearch) {
       {"a value outside the matrix",
        {"p1.jsonl", "badvalue.jsonl", "p3.jsonl"},
        "^badvalue\\.jsonl:3: not a model line .*tables"},
+      {"a fixed entry changed",
+       {"--matrix", "four.toml", "p1.jsonl", "fixed.jsonl", "p3.jsonl"},
+       "^fixed\\.jsonl:3: not the line search writes for this model of four\\.toml"},
+      {"a verdict turned",
+       {"--text", "--matrix", "four.toml", "p1.jsonl", "verdict.jsonl", "p3.jsonl"},
+       "^verdict\\.jsonl:3: not the line search writes"},
+      {"the text without the matrix file",
+       {"--text", "p1.jsonl", "p2.jsonl", "p3.jsonl"},
+       "--text needs --matrix FILE"},
+      {"another matrix file",
+       {"--text", "--matrix", "other.toml", "p1.jsonl", "p2.jsonl", "p3.jsonl"},
+       "^other\\.toml: not the matrix file of the shards: its sha256 is [0-9a-f]{64}, the "
+       "shards' matrix_sha256 is [0-9a-f]{64}"},
+      {"a matrix file that is not there",
+       {"--text", "--matrix", "gone.toml", "p1.jsonl", "p2.jsonl", "p3.jsonl"},
+       "^gone\\.toml: cannot open: "},
       {"a file that is not there",
        {"p1.jsonl", "gone.jsonl", "p3.jsonl"},
        "^gone\\.jsonl: cannot open: "},
