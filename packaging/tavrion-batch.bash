@@ -1,7 +1,7 @@
 # bash completion for tavrion-batch: subcommands and fixed commands, each one's options, and
 # file names: matrix files (.toml) after check and search, calculus files (.toml) after
 # independence, DIMACS files (.cnf, also compressed) after resolve, shard outputs (.jsonl) after
-# merge, directories after --out. Installed as
+# merge and matrix files after its --matrix, directories after --out. Installed as
 # share/bash-completion/completions/tavrion-batch; works without the bash-completion package too.
 
 _tavrion_batch_files() {  # $1: the current word, $2: an extended pattern of names to offer
@@ -40,6 +40,7 @@ _tavrion_batch() {
     --problem | --certificates)
       compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -d -- "$current")); return ;;
     --tables-from) _tavrion_batch_files "$current" ""; return ;;
+    --matrix) _tavrion_batch_files "$current" '*.toml'; return ;;
   esac
 
   local options
@@ -57,7 +58,8 @@ _tavrion_batch() {
       options="--json --max-models --max-seconds --up-to-isomorphism --format --tables"
       options+=" --show-parse --standalone --tables-from --count --jobs --shard -o --output"
       options+=" -q --quiet -h --help" ;;
-    merge) options="-o --output -h --help" ;;
+    merge)
+      options="--text --matrix --count --up-to-isomorphism -o --output -q --quiet -h --help" ;;
     *) options="--out --sync -q --quiet -V --version -h --help" ;;
   esac
   if [[ $current == -* ]]; then

@@ -120,8 +120,7 @@ bool IsOfMatrix(const ShardHeader& shard, MatrixOfShards& matrix) {
     std::fprintf(stderr,
                  "%s: not the matrix file of the shards: its sha256 is %s, the shards' "
                  "matrix_sha256 is %s\n",
-                 Printable(matrix.Path).c_str(), matrix.Digest.c_str(),
-                 shard.MatrixSha256.c_str());
+                 Printable(matrix.Path).c_str(), matrix.Digest.c_str(), shard.MatrixSha256.c_str());
     return false;
   }
   if (!matrix.Search) {
@@ -276,8 +275,7 @@ bool CheckShards(const MergeCommand& command, MatrixOfShards& matrix, Shards& sh
       return false;
     }
     if (reader.Counted() && !command.Count) {
-      std::fprintf(stderr,
-                   "%s: written with --count, without its models: merge it with --count\n",
+      std::fprintf(stderr, "%s: written with --count, without its models: merge it with --count\n",
                    name.c_str());
       return false;
     }

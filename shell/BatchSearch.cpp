@@ -221,8 +221,7 @@ int RunSearch(SearchCommand& command) {
   const MatrixSearch search(matrix);
   batch::Output out(command.OutputPath);
   if (options.Shard) {
-    out.Write(
-        ShardLine(ShardHeader{options.Shard->Index, options.Shard->Count, Sha256Hex(bytes)}));
+    out.Write(ShardLine(ShardHeader{options.Shard->Index, options.Shard->Count, Sha256Hex(bytes)}));
   }
   batch::ModelWriter writer(WriterOptions(command), matrix, search.Open(), out);
   writer.Head(command.Path);

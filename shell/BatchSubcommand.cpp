@@ -36,10 +36,10 @@ const std::array<SubcommandInfo, 5> kSubcommands = {{
      AddSearchSubcommand},
     {"merge",
      "Merges the N outputs of a search run in shards (search's shard option, I/N for I from 1 "
-     "to N) into what the whole search writes in JSON.",
-     "0 when merged, 1 when the output could not be written, 2 for a usage error or a shard "
+     "to N) into what the whole search writes, in JSON or, given the matrix file, as text.",
+     "0 when merged, 1 when the output could not be written, 2 for a usage error, a shard "
      "that is missing, repeated, of another matrix or count, truncated or not as search writes "
-     "it.",
+     "it, or a matrix file that is not the shards'.",
      AddMergeSubcommand},
 }};
 

@@ -222,8 +222,8 @@ void ModelWriter::WriteText(const ModelResult& result) {
   std::string text = "\nmodel " + std::to_string(model.Number) + ":";
   for (size_t k = 0; k < open_.size(); ++k) {
     text += k == 0 ? " " : ", ";
-    text +=
-        EntryName(matrix_, open_[k].Table, open_[k].Index) + " = " + matrix_.ValueName(model.Open[k]);
+    text += EntryName(matrix_, open_[k].Table, open_[k].Index) + " = " +
+            matrix_.ValueName(model.Open[k]);
   }
   if (open_.empty()) {
     text += " no entry is open";

@@ -27,10 +27,10 @@ namespace tavrion::batch {
 
 struct ModelWriterOptions {
   OutputFormat Format = OutputFormat::Text;
-  FormatOptions Formats;      // --standalone of LaTeX
-  bool Tables = false;        // text: each model's tables as grids
-  bool Quiet = false;         // text: no first line
-  bool ShowParse = false;     // text: the formulas as they were read, after the first line
+  FormatOptions Formats;         // --standalone of LaTeX
+  bool Tables = false;           // text: each model's tables as grids
+  bool Quiet = false;            // text: no first line
+  bool ShowParse = false;        // text: the formulas as they were read, after the first line
   bool UpToIsomorphism = false;  // the summary counts classes
 };
 

@@ -112,8 +112,7 @@ std::vector<MergedForm> MergedForms(const std::string& file) {
 
 // Writes the shards of `search` into part1.jsonl ... and gives the merge's arguments but the
 // form, the shards last in the reverse order (merge takes them in any order).
-std::vector<std::string> WriteShards(const std::string& search, int count,
-                                     const TempDir& scratch) {
+std::vector<std::string> WriteShards(const std::string& search, int count, const TempDir& scratch) {
   std::vector<std::string> parts;
   for (int index = count; index >= 1; --index) {
     const std::string part = "part" + std::to_string(index) + ".jsonl";
@@ -180,7 +179,8 @@ TEST(BatchMerge, ShardsThatStoppedSayHowTheMergeEnded) {
     const std::string search = "search " + searched.File + " " + searched.Options;
     for (const int count : {3, 17}) {
       SCOPED_TRACE(search + " --max-models 3 in " + std::to_string(count) + " shards");
-      const std::vector<std::string> parts = WriteShards(search + " --max-models 3", count, scratch);
+      const std::vector<std::string> parts =
+          WriteShards(search + " --max-models 3", count, scratch);
       for (const MergedForm& form : MergedForms(searched.File)) {
         const test_support::ChildOutcome one =
             RunBatch(Words(search + form.Search + " --max-models 3 --jobs 1"), scratch);
@@ -224,9 +224,9 @@ TEST(BatchMerge, CountedShardsMergeOnlyToACount) {
   const test_support::ChildOutcome refused = Merge("", parts, scratch);
   EXPECT_EQ(refused.Status, 2);
   EXPECT_EQ(refused.Out, "");
-  EXPECT_TRUE(std::regex_search(refused.Err,
-                                std::regex("^part3\\.jsonl: written with --count, without its "
-                                           "models: merge it with --count")))
+  EXPECT_TRUE(
+      std::regex_search(refused.Err, std::regex("^part3\\.jsonl: written with --count, without its "
+                                                "models: merge it with --count")))
       << refused.Err;
 }
 
@@ -319,9 +319,9 @@ TEST(BatchMerge, MergeRefusesShardsThatAreNotOneWholeSearch) {
       // verdict turned.
       {"fixed.jsonl", head + std::regex_replace(model, std::regex("\"&\":\\[\\[0,"), "\"&\":[[1,") +
                           good.substr(second)},
-      {"verdict.jsonl", head + std::regex_replace(model, std::regex("\"valid\":false"),
-                                                  "\"valid\":true") +
-                            good.substr(second)},
+      {"verdict.jsonl",
+       head + std::regex_replace(model, std::regex("\"valid\":false"), "\"valid\":true") +
+           good.substr(second)},
   };
   for (const auto& [name, bytes] : spoiled) {
     WriteFile(scratch.File(name), bytes);

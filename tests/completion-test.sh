@@ -64,9 +64,10 @@ expect "tavrion-batch check m.toml --t" "--table --tables-from"
 expect "tavrion-batch check m.toml --format " "csv json ladr latex markdown text tptp"
 expect "tavrion-batch check m.toml --format l" "ladr latex"
 expect "tavrion-batch search m.toml --tables-from n" "notes.txt"
+expect "tavrion-batch merge --matrix " "m.toml m2.toml reports sets"
 
 # Every option a subcommand's help names is offered after it.
-for subcommand in "" check independence resolve search; do
+for subcommand in "" check independence resolve search merge; do
   # shellcheck disable=SC2086
   help=$("$program" $subcommand --help) || { echo "FAIL: $subcommand --help"; failures=$((failures + 1)); }
   offered=" $(offers tavrion-batch $subcommand -) "
