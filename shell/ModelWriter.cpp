@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "JsonOutput.h"
 #include "SearchLines.h"
@@ -71,9 +72,9 @@ std::string EndText(SearchEnd end, std::string_view detail) {
   return "search complete";
 }
 
-ModelWriter::ModelWriter(const ModelWriterOptions& options, const Matrix& matrix,
+ModelWriter::ModelWriter(ModelWriterOptions options, const Matrix& matrix,
                          std::span<const OpenEntry> open, Output& out)
-    : options_(options), matrix_(matrix), out_(out), open_(open) {
+    : options_(std::move(options)), matrix_(matrix), out_(out), open_(open) {
   for (const MatrixFormula& formula : matrix.Formulas) {
     if (formula.Require == Demand::Report) {
       reported_.push_back(&formula);

@@ -42,8 +42,8 @@ std::string EndText(SearchEnd end, std::string_view detail);
 class ModelWriter {
  public:
   // The matrix and the open entries (in search order) must outlive the writer.
-  ModelWriter(const ModelWriterOptions& options, const Matrix& matrix,
-              std::span<const OpenEntry> open, Output& out);
+  ModelWriter(ModelWriterOptions options, const Matrix& matrix, std::span<const OpenEntry> open,
+              Output& out);
 
   // What comes before the first model; `path` names the matrix file.
   void Head(const std::string& path);

@@ -198,8 +198,8 @@ TEST(BatchMerge, ShardsThatStoppedSayHowTheMergeEnded) {
        {std::pair{"time-limit", "search stopped at --max-seconds in shard 2 of 3: "},
         std::pair{"interrupted", "search stopped by an interrupt (shard 2 of 3): "}}) {
     WriteFile(scratch.File("part2.jsonl"),
-              std::regex_replace(second, std::regex("\"complete\":true(.*)\"complete\""),
-                                 std::string("\"complete\":false$1\"") + end + "\""));
+              std::regex_replace(second, std::regex(R"re("complete":true(.*)"complete")re"),
+                                 std::string(R"("complete":false$1")") + end + "\""));
     const test_support::ChildOutcome json = Merge("", parts, scratch);
     EXPECT_EQ(json.Status, 0) << json.Err;
     EXPECT_TRUE(std::regex_search(
@@ -317,7 +317,7 @@ TEST(BatchMerge, MergeRefusesShardsThatAreNotOneWholeSearch) {
        head + std::regex_replace(model, std::regex("\\[\\[3,"), "[[7,") + good.substr(second)},
       // Lines that only the matrix file tells from the search's: a fixed entry changed, a
       // verdict turned.
-      {"fixed.jsonl", head + std::regex_replace(model, std::regex("\"&\":\\[\\[0,"), "\"&\":[[1,") +
+      {"fixed.jsonl", head + std::regex_replace(model, std::regex(R"("&":\[\[0,)"), R"("&":[[1,)") +
                           good.substr(second)},
       {"verdict.jsonl",
        head + std::regex_replace(model, std::regex("\"valid\":false"), "\"valid\":true") +
