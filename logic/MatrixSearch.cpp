@@ -23,8 +23,13 @@
 // each value that entry may still take, and the values under which the row is not designated
 // are taken out of the entry's candidates (forward checking, restored by the trail as well);
 // an entry left with none rejects the partial matrix at once, and a row designated under every
-// remaining candidate need not wait at all. The models stay the same: only values that a row
-// would reject later are never tried.
+// remaining candidate need not wait at all. A row of a formula that must fail is tried the same
+// way, and counts as designated (or not) at once when it is so under every candidate, so that a
+// formula the narrowed entries already make valid rejects the partial matrix before the entries
+// are decided. Where the row under some candidate looks up an entry that comes earlier in the
+// search order than the one it waits for (an entry of "->" reached through one of "v", say), it
+// waits for that earlier one instead, to be tried again, and narrow, as soon as that is decided.
+// The models stay the same: only values that a row would reject later are never tried.
 //
 // Modus ponens restricts implication entries alone: x->y with x designated and y not must not
 // be designated, so those values are never tried.
@@ -794,13 +799,24 @@ class alignas(64) Worker {
     return value;
   }
 
-  // A row of a formula that must hold waits for one entry alone: tries each of that entry's
-  // candidates and takes out those under which the row is not designated.
-  Trial Narrow(const DemandedFormula& formula, uint32_t row, size_t entry) {
+  // What trying each candidate of the one entry a row waits for tells: whether the row is
+  // designated under all of them (Holds), under none (Fails) or it depends (Waits), and the
+  // entry to wait for then. That is the earliest undecided entry in search order that the row
+  // meets under some candidate, so that a row which looks up an entry of a later table through
+  // an earlier one is looked at again, and may narrow, as soon as the earlier one is decided.
+  struct Outlook {
+    Trial Result = Trial::Waits;
+    size_t WaitFor = 0;
+  };
+
+  // A row waits for one entry alone: its value under each of that entry's candidates. The row
+  // of a formula that must hold takes out the candidates under which it is not designated.
+  Outlook TryCandidates(const DemandedFormula& formula, uint32_t row, size_t entry) {
     TruthValue& cell = cells_[plan_.Open[entry].Table][plan_.OpenCell[entry]];
     const ValueSet before = candidates_[entry];
     ValueSet kept = before;
-    bool decided = true;
+    bool unknown = false;
+    Outlook outlook{Trial::Waits, entry};
     for (int v = 0; v < values_; ++v) {
       if (!Contains(before, v)) {
         continue;
@@ -809,20 +825,29 @@ class alignas(64) Worker {
       Blocked blocked;
       const TruthValue value = EvaluateRow(formula, row, blocked);
       if (value == kUndecided) {
-        decided = false;
+        unknown = true;
+        outlook.WaitFor = std::min(outlook.WaitFor, static_cast<size_t>(blocked.Entry));
       } else if (!plan_.Designated[value]) {
         kept = static_cast<ValueSet>(kept & ~(1U << static_cast<unsigned>(v)));
       }
     }
     cell = kUndecided;
+    if (formula.Require == Demand::Fail) {
+      if (!unknown && (kept == before || kept == 0)) {
+        outlook.Result = kept == before ? Trial::Holds : Trial::Fails;
+      }
+      return outlook;
+    }
     if (kept != before) {
       candidate_trail_.push_back(CandidateChange{static_cast<uint32_t>(entry), before});
       candidates_[entry] = kept;
     }
     if ((kept & limit_[entry]) == 0) {
-      return Trial::Fails;
+      outlook.Result = Trial::Fails;
+    } else if (!unknown) {
+      outlook.Result = Trial::Holds;
     }
-    return decided ? Trial::Holds : Trial::Waits;
+    return outlook;
   }
 
   // Evaluates a row: false when its value rejects the partial matrix. A row whose value is
@@ -837,12 +862,14 @@ class alignas(64) Worker {
     Blocked blocked;
     const TruthValue value = EvaluateRow(formula, row - formula.FirstRow, blocked);
     if (value == kUndecided) {
-      const auto entry = static_cast<size_t>(blocked.Entry);
-      if (formula.Require == Demand::Hold && blocked.Lookups == 1) {
-        const Trial trial = Narrow(formula, row - formula.FirstRow, entry);
-        if (trial != Trial::Waits) {
-          return trial == Trial::Holds;
+      auto entry = static_cast<size_t>(blocked.Entry);
+      if (blocked.Lookups == 1) {
+        const Outlook outlook = TryCandidates(formula, row - formula.FirstRow, entry);
+        if (outlook.Result != Trial::Waits) {
+          return formula.Require == Demand::Hold ? outlook.Result == Trial::Holds
+                                                 : Count(f, outlook.Result == Trial::Holds);
         }
+        entry = outlook.WaitFor;
       }
       buckets_[entry].push_back(row);
       bucket_trail_.push_back(static_cast<uint32_t>(entry));
@@ -851,7 +878,14 @@ class alignas(64) Worker {
     if (formula.Require == Demand::Hold) {
       return plan_.Designated[value];
     }
-    if (!plan_.Designated[value]) {
+    return Count(f, plan_.Designated[value]);
+  }
+
+  // Counts a row of formula `f`, which must fail, as designated or not; false when every row
+  // of it is designated.
+  bool Count(uint32_t f, bool designated) {
+    const DemandedFormula& formula = plan_.Formulas[f];
+    if (!designated) {
       ++failed_rows_[f];
       count_trail_.push_back(f << 1U | 1U);
       return true;
