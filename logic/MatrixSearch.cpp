@@ -245,7 +245,9 @@ struct SearchPlan {
   // Without the identity; made on the first search up to isomorphism.
   mutable std::once_flag SymmetriesMade;
   mutable std::vector<ValuePermutation> Symmetries;
-  mutable std::vector<ValuePermutation> Inverses;
+  // Per symmetry s, at s * Open.size() + k, the open entry whose value s carries to entry k:
+  // the one at the inverse images of k's operands.
+  mutable std::vector<uint32_t> Sources;
 };
 
 namespace {
@@ -373,7 +375,12 @@ void MakeSymmetries(const SearchPlan& plan) {
       inverse[symmetries[s][v]] = static_cast<TruthValue>(v);
     }
     plan.Symmetries.push_back(symmetries[s]);
-    plan.Inverses.push_back(inverse);
+    for (const OpenEntry& entry : plan.Open) {
+      const int arity = plan.Source->Arity(entry.Table);
+      const size_t cell =
+          CellOf(arity, MappedIndex(entry.Index, arity, inverse, plan.Values), plan.Values);
+      plan.Sources.push_back(static_cast<uint32_t>(plan.Owner[entry.Table][cell]));
+    }
   }
 }
 
@@ -679,10 +686,11 @@ class alignas(64) Worker {
         failed_rows_(plan_.Formulas.size(), 0),
         buckets_(plan_.Open.size()),
         stack_(plan_.StackHeight),
+        resume_(plan_.StackHeight),
         digits_(plan_.VariableCount) {
     if (options_.UpToIsomorphism) {
       symmetries_ = &plan_.Symmetries;
-      inverses_ = &plan_.Inverses;
+      canon_.assign(plan_.Open.size() * plan_.Symmetries.size(), 0);
     }
   }
 
@@ -739,6 +747,11 @@ class alignas(64) Worker {
   struct Blocked {
     int32_t Entry = -1;  // the last undecided entry a lookup met
     int Lookups = 0;     // lookups that met an undecided entry
+    // Where the first such lookup was: its step in the program and its place on the stack,
+    // whose entries below it are kept in resume_, so that the row can go on from there under
+    // each value of that entry.
+    uint32_t Step = 0;
+    uint32_t Place = 0;
   };
 
   enum class Trial : uint8_t { Fails, Holds, Waits };
@@ -755,11 +768,17 @@ class alignas(64) Worker {
       digits_[i] = static_cast<TruthValue>(row % n);
       row /= n;
     }
+    return Evaluate(formula, 0, 0, blocked);
+  }
+
+  // Runs the program of a row, whose digits are in digits_, from step `first` on with `top`
+  // values on the stack.
+  TruthValue Evaluate(const DemandedFormula& formula, uint32_t first, size_t top,
+                      Blocked& blocked) {
     TruthValue* stack = stack_.data();
-    size_t top = 0;
-    const FormulaStep* step = plan_.Program.data() + formula.Program;
-    const FormulaStep* end = step + formula.Length;
-    for (; step != end; ++step) {
+    const FormulaStep* begin = plan_.Program.data() + formula.Program;
+    const FormulaStep* end = begin + formula.Length;
+    for (const FormulaStep* step = begin + first; step != end; ++step) {
       if (step->Op == FormulaStep::Kind::Variable) {
         stack[top++] = digits_[step->Operand];
         continue;
@@ -785,7 +804,16 @@ class alignas(64) Worker {
         }
       }
       top = base + 1;
-      stack[base] = known ? Look(step->Operand, cell, blocked) : kUndecided;
+      if (!known) {
+        stack[base] = kUndecided;
+        continue;
+      }
+      stack[base] = Look(step->Operand, cell, blocked);
+      if (stack[base] == kUndecided && blocked.Lookups == 1) {
+        blocked.Step = static_cast<uint32_t>(step - begin);
+        blocked.Place = static_cast<uint32_t>(base);
+        std::copy(stack, stack + base, resume_.begin());
+      }
     }
     return stack[0];
   }
@@ -811,8 +839,9 @@ class alignas(64) Worker {
 
   // A row waits for one entry alone: its value under each of that entry's candidates. The row
   // of a formula that must hold takes out the candidates under which it is not designated.
-  Outlook TryCandidates(const DemandedFormula& formula, uint32_t row, size_t entry) {
+  Outlook TryCandidates(const DemandedFormula& formula, const Blocked& first, size_t entry) {
     TruthValue& cell = cells_[plan_.Open[entry].Table][plan_.OpenCell[entry]];
+    const std::span<const TruthValue> below(resume_.data(), first.Place);
     const ValueSet before = candidates_[entry];
     ValueSet kept = before;
     bool unknown = false;
@@ -822,8 +851,10 @@ class alignas(64) Worker {
         continue;
       }
       cell = static_cast<TruthValue>(v);
+      std::copy(below.begin(), below.end(), stack_.begin());
+      stack_[first.Place] = cell;
       Blocked blocked;
-      const TruthValue value = EvaluateRow(formula, row, blocked);
+      const TruthValue value = Evaluate(formula, first.Step + 1, first.Place + 1, blocked);
       if (value == kUndecided) {
         unknown = true;
         outlook.WaitFor = std::min(outlook.WaitFor, static_cast<size_t>(blocked.Entry));
@@ -864,7 +895,7 @@ class alignas(64) Worker {
     if (value == kUndecided) {
       auto entry = static_cast<size_t>(blocked.Entry);
       if (blocked.Lookups == 1) {
-        const Outlook outlook = TryCandidates(formula, row - formula.FirstRow, entry);
+        const Outlook outlook = TryCandidates(formula, blocked, entry);
         if (outlook.Result != Trial::Waits) {
           return formula.Require == Demand::Hold ? outlook.Result == Trial::Holds
                                                  : Count(f, outlook.Result == Trial::Holds);
@@ -934,40 +965,48 @@ class alignas(64) Worker {
   }
 
   // False when a symmetry maps the decided prefix below the one at hand, or maps every
-  // completion of it below.
-  bool Canonical(size_t depth) {
-    const size_t decided = depth + 1;
-    for (size_t s = 0; s < symmetries_->size(); ++s) {
+  // completion of it below. Each symmetry's comparison goes on from where it stopped one entry
+  // higher up, kept in canon_: the entries before that are known to map onto themselves.
+  bool Canonical(size_t base, size_t depth) {
+    const size_t count = symmetries_->size();
+    for (size_t s = 0; s < count; ++s) {
       Tick();
-      const ValuePermutation& map = (*symmetries_)[s];
-      const ValuePermutation& inverse = (*inverses_)[s];
-      for (size_t k = 0; k < decided; ++k) {
-        // The image at entry k comes from the entry at the inverse images of its operands.
-        const OpenEntry& entry = plan_.Open[k];
-        const int arity = plan_.Source->Arity(entry.Table);
-        const size_t source_cell =
-            CellOf(arity, MappedIndex(entry.Index, arity, inverse, values_), values_);
-        const auto source = static_cast<size_t>(plan_.Owner[entry.Table][source_cell]);
-        if (source >= decided && !IsSingle(candidates_[source])) {
-          // Undecided: every model below has one of its candidates there. When each of them
-          // maps below the value at hand, so does every model's image.
-          if (HighestImage(candidates_[source], map) < chosen_[k]) {
-            return false;
-          }
-          break;
-        }
-        // Decided, or left one candidate by the rows: every model below has that value.
-        const TruthValue image =
-            map[source < decided ? chosen_[source] : Least(candidates_[source])];
-        if (image != chosen_[k]) {
-          if (image < chosen_[k]) {
-            return false;
-          }
-          break;
-        }
+      const uint32_t from = depth > base ? canon_[(depth - 1) * count + s] : 0;
+      const uint32_t at = Compare(s, from, static_cast<uint32_t>(depth + 1));
+      if (at == kBelow) {
+        return false;
       }
+      canon_[depth * count + s] = at;
     }
     return true;
+  }
+
+  static constexpr uint32_t kBelow = ~uint32_t{0};
+  static constexpr uint32_t kAbove = kBelow - 1;
+
+  // Compares the image of the partial matrix under symmetry s with itself from entry `from` on,
+  // over the `decided` entries: kBelow when the image is smaller, kAbove when it is larger,
+  // else the first entry whose image is not known yet to be its own value.
+  uint32_t Compare(size_t s, uint32_t from, uint32_t decided) const {
+    if (from == kAbove) {
+      return kAbove;
+    }
+    const ValuePermutation& map = (*symmetries_)[s];
+    const uint32_t* sources = plan_.Sources.data() + s * plan_.Open.size();
+    for (uint32_t k = from; k < decided; ++k) {
+      const uint32_t source = sources[k];
+      if (source >= decided && !IsSingle(candidates_[source])) {
+        // Undecided: every model below has one of its candidates there. When each of them
+        // maps below the value at hand, so does every model's image.
+        return HighestImage(candidates_[source], map) < chosen_[k] ? kBelow : k;
+      }
+      // Decided, or left one candidate by the rows: every model below has that value.
+      const TruthValue image = map[source < decided ? chosen_[source] : Least(candidates_[source])];
+      if (image != chosen_[k]) {
+        return image < chosen_[k] ? kBelow : kAbove;
+      }
+    }
+    return decided;
   }
 
   // Decides entry `depth` as `value` and looks at what that settles; false when it rejects.
@@ -1037,7 +1076,7 @@ class alignas(64) Worker {
       }
       ++examined_;
       Tick();
-      if (!Decide(depth, next) || (symmetries_ != nullptr && !Canonical(depth))) {
+      if (!Decide(depth, next) || (symmetries_ != nullptr && !Canonical(base, depth))) {
         done_ += plan_.Weight[depth + 1];
         continue;
       }
@@ -1143,10 +1182,11 @@ class alignas(64) Worker {
   std::vector<CandidateChange> candidate_trail_;
   Frame root_;
   std::vector<TruthValue> stack_;
+  std::vector<TruthValue> resume_;
   std::vector<TruthValue> digits_;
 
   const std::vector<ValuePermutation>* symmetries_ = nullptr;
-  const std::vector<ValuePermutation>* inverses_ = nullptr;
+  std::vector<uint32_t> canon_;  // per depth and symmetry, where Compare goes on (Canonical)
 
   TaskList::iterator task_{};
   std::vector<std::vector<TruthValue>>* cut_ = nullptr;
