@@ -45,11 +45,13 @@ constexpr std::string_view kFourValues =
 constexpr int kShardCounts[] = {1, 3, 17};
 constexpr const char* kWorkerCounts[] = {"3", "16"};
 
-// Under wine each of the many processes of these comparisons takes a second or more to start,
-// which takes them past the tests' time limit; there the workers and shards are compared in
+// Under wine a search on several threads now and then stops short of its end and waits for
+// ever (about one run in forty of `search --json --jobs 3`, the last lines unwritten), and
+// these comparisons start hundreds of such runs; there the workers and shards are compared in
 // one process by MatrixSearch's random searches, and merge by its refusals below.
 #ifdef _WIN32
-#define TAVRION_SKIP_UNDER_WINE() GTEST_SKIP() << "too many processes to start under wine"
+#define TAVRION_SKIP_UNDER_WINE() \
+  GTEST_SKIP() << "searches on many threads hang now and then under wine"
 #else
 #define TAVRION_SKIP_UNDER_WINE()
 #endif
