@@ -49,7 +49,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <latch>
 #include <list>
 #include <mutex>
 #include <numeric>
@@ -443,7 +442,7 @@ class Coordinator {
     int none = -1;
     if (stop_.compare_exchange_strong(none, static_cast<int>(end))) {
       const std::lock_guard<std::mutex> lock(mutex_);
-      changed_.notify_all();
+      NotifyStop();
     }
   }
 
@@ -463,20 +462,24 @@ class Coordinator {
         }
       }
       if (idle_ == workers_) {
-        changed_.notify_all();
+        work_added_.notify_all();
         break;
       }
       UpdateHunger();
-      changed_.wait(lock);
+      work_added_.wait(lock);
     }
     return tasks_.end();
   }
   TaskList::iterator End() { return tasks_.end(); }
 
   // Offers the untried values `mask` of the entry after `prefix` to a worker that has none;
-  // false when none wants it any more.
+  // false when none wants it any more, or when another thread holds the lock (the giver goes
+  // on and offers again at its next decision instead of waiting).
   bool Donate(TaskList::iterator task, std::span<const TruthValue> prefix, ValueSet mask) {
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) {
+      return false;
+    }
     if (idle_ <= pending_ || Stopped()) {
       UpdateHunger();
       return false;
@@ -487,7 +490,7 @@ class Coordinator {
     tasks_.insert(std::next(task), std::move(part));
     ++pending_;
     UpdateHunger();
-    changed_.notify_all();
+    work_added_.notify_one();
     return true;
   }
 
@@ -505,7 +508,7 @@ class Coordinator {
         Task::Held{examined, std::vector<TruthValue>(open.begin(), open.end())});
     WorkerFigures& figures = figures_[task->Worker];
     ++figures.Held;
-    changed_.wait(
+    written_up_.wait(
         lock, [&] { return Stopped() || figures.Held <= kHeldModels || task == tasks_.begin(); });
   }
 
@@ -514,8 +517,10 @@ class Coordinator {
     task->Done = true;
     task->Examined = examined;
     task->Counted = counted;
-    Advance();
-    changed_.notify_all();
+    if (task == tasks_.begin()) {
+      Advance();
+      written_up_.notify_all();
+    }
   }
 
   WorkerFigures& Figures(size_t worker) { return figures_[worker]; }
@@ -568,7 +573,18 @@ class Coordinator {
   }
 
  private:
-  void UpdateHunger() { hungry_.store(idle_ > pending_, std::memory_order_relaxed); }
+  // Every worker reads the flag at every decision: it is written only when it changes.
+  void UpdateHunger() {
+    const bool hungry = idle_ > pending_;
+    if (hungry_.load(std::memory_order_relaxed) != hungry) {
+      hungry_.store(hungry, std::memory_order_relaxed);
+    }
+  }
+
+  void NotifyStop() {
+    work_added_.notify_all();
+    written_up_.notify_all();
+  }
 
   // Writes the finished tasks at the front and what the first unfinished one holds.
   void Advance() {
@@ -625,7 +641,7 @@ class Coordinator {
   void StopLocked(SearchEnd end) {
     int none = -1;
     if (stop_.compare_exchange_strong(none, static_cast<int>(end))) {
-      changed_.notify_all();
+      NotifyStop();
     }
   }
 
@@ -636,7 +652,8 @@ class Coordinator {
   std::chrono::steady_clock::time_point start_;
 
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable work_added_;  // a task to take, or the search is over
+  std::condition_variable written_up_;  // the writer reached a later task
   TaskList tasks_;
   size_t idle_ = 0;
   size_t pending_ = 0;
@@ -682,7 +699,7 @@ class alignas(64) Worker {
   }
 
   // A copy of another worker's state, to start from its root.
-  Worker(Worker other, size_t id) : Worker(std::move(other)) { id_ = id; }
+  Worker(const Worker& other, size_t id) : Worker(other) { id_ = id; }
 
   // Every row under the file's fixed entries alone; false when no completion is a model.
   bool SettleRoot() {
@@ -691,7 +708,6 @@ class alignas(64) Worker {
         return false;
       }
     }
-    root_ = Marks();
     return true;
   }
 
@@ -737,10 +753,6 @@ class alignas(64) Worker {
   };
 
   enum class Trial : uint8_t { Fails, Holds, Waits };
-
-  Frame Marks() const {
-    return Frame{-1, bucket_trail_.size(), count_trail_.size(), candidate_trail_.size()};
-  }
 
   // The value of a row of a demanded formula under the decided entries, or kUndecided with
   // the last undecided entry that a lookup met.
@@ -948,14 +960,34 @@ class alignas(64) Worker {
     return Propagate(depth);
   }
 
-  // Back to the root: every open entry undecided.
-  void Reset() {
-    Undo(root_);
-    for (size_t k = 0; k < plan_.Open.size(); ++k) {
+  // Back to the first `keep` entries of the decided prefix: the later ones undecided.
+  void Rewind(size_t keep) {
+    if (keep >= decided_prefix_) {
+      return;
+    }
+    Undo(frames_[keep]);
+    for (size_t k = keep; k < decided_prefix_; ++k) {
       cells_[plan_.Open[k].Table][plan_.OpenCell[k]] = kUndecided;
       limit_[k] = AllValues(values_);
       frames_[k] = Frame{};
     }
+    decided_prefix_ = keep;
+  }
+
+  // Decides `prefix`, keeping what the last task decided of it: a worker's tasks often share
+  // their first entries.
+  bool Enter(std::span<const TruthValue> prefix) {
+    size_t keep = 0;
+    while (keep < std::min(prefix.size(), decided_prefix_) && chosen_[keep] == prefix[keep]) {
+      ++keep;
+    }
+    Rewind(keep);
+    for (; decided_prefix_ < prefix.size(); ++decided_prefix_) {
+      if (!Decide(decided_prefix_, prefix[decided_prefix_])) {
+        return false;  // never: the prefix was live where it was found
+      }
+    }
+    return true;
   }
 
   // The next value of entry `depth` to try after the last; values_ when none is left. Values
@@ -976,13 +1008,11 @@ class alignas(64) Worker {
 
   // Searches below `prefix` with the next entry limited to `mask`.
   void Run(std::span<const TruthValue> prefix, ValueSet mask) {
-    Reset();
-    const size_t base = prefix.size();
-    for (size_t k = 0; k < base; ++k) {
-      if (!Decide(k, prefix[k])) {
-        return;  // never: the prefix was live where it was found
-      }
+    if (!Enter(prefix)) {
+      Rewind(0);
+      return;
     }
+    const size_t base = prefix.size();
     limit_[base] = mask;
     size_t depth = base;
     while (!coordinator_.Stopped()) {
@@ -1022,6 +1052,8 @@ class alignas(64) Worker {
       }
       decided_ = ++depth;
     }
+    decided_prefix_ = depth + (frames_[depth].Value >= 0 ? 1 : 0);  // stopped: back to the
+    Rewind(base);                                                   // task's prefix
   }
 
   void Found() {
@@ -1099,6 +1131,7 @@ class alignas(64) Worker {
   std::vector<ValueSet> limit_;       // per open entry, the values this worker's task covers
   std::vector<TruthValue> chosen_;    // per open entry, its value where decided
   std::vector<Frame> frames_;
+  size_t decided_prefix_ = 0;  // entries decided by Enter, before the task's own
   size_t decided_ = 0;
 
   std::vector<uint32_t> designated_rows_;       // per formula that must fail, rows known designated
@@ -1107,7 +1140,6 @@ class alignas(64) Worker {
   std::vector<uint32_t> bucket_trail_;          // the bucket of every push, in order
   std::vector<uint32_t> count_trail_;           // formula << 1 | failed, per count raised
   std::vector<CandidateChange> candidate_trail_;
-  Frame root_;
   std::vector<TruthValue> stack_;
   std::vector<TruthValue> digits_;
 
@@ -1244,30 +1276,31 @@ void AddShardTasks(const SearchPlan& plan, const SearchShard& shard, Worker& wor
   }
 }
 
-// Runs the workers, the first in the calling thread. Each thread copies the first worker's
-// root state itself, so that what it writes lies in memory of its own (its allocations come
-// from its own arena, away from the other workers' cache lines); the first starts once every
-// copy is made.
-void RunWorkers(Worker& first, size_t workers) {
+// Runs the workers, the first in the calling thread. Each worker copies the root state of
+// `root`, which nobody changes meanwhile, itself, so that what it writes lies in memory of its
+// own (a thread's allocations come from its own arena, away from the other workers' cache
+// lines). The first starts at once; a second thread starts the others, so that the first
+// does not wait for them.
+void RunWorkers(Worker& root, size_t workers) {
   if (workers == 1) {
-    first.Work();
+    root.Work();
     return;
   }
-  std::latch copied(static_cast<std::ptrdiff_t>(workers - 1));
-  std::vector<std::thread> threads;
-  threads.reserve(workers - 1);
-  for (size_t w = 1; w < workers; ++w) {
-    threads.emplace_back([&first, &copied, w] {
-      auto worker = std::make_unique<Worker>(first, w);
-      copied.count_down();
-      worker->Work();
-    });
-  }
-  copied.wait();
+  Worker first(root, 0);
+  std::thread second([&root, workers] {
+    const auto worker = std::make_unique<Worker>(root, 1);
+    std::vector<std::thread> threads;
+    threads.reserve(workers - 2);
+    for (size_t w = 2; w < workers; ++w) {
+      threads.emplace_back([&root, w] { std::make_unique<Worker>(root, w)->Work(); });
+    }
+    worker->Work();
+    for (std::thread& thread : threads) {
+      thread.join();
+    }
+  });
   first.Work();
-  for (std::thread& thread : threads) {
-    thread.join();
-  }
+  second.join();
 }
 
 }  // namespace
