@@ -651,7 +651,9 @@ class Coordinator {
   size_t workers_;
   std::chrono::steady_clock::time_point start_;
 
-  std::mutex mutex_;
+  // Taken by the workers now and then: a cache line of its own, away from what they read at
+  // every decision or model.
+  alignas(64) std::mutex mutex_;
   std::condition_variable work_added_;  // a task to take, or the search is over
   std::condition_variable written_up_;  // the writer reached a later task
   TaskList tasks_;
@@ -681,6 +683,7 @@ class alignas(64) Worker {
         plan_(coordinator.Plan()),
         options_(coordinator.Options()),
         id_(id),
+        ordered_(coordinator.Ordered()),
         values_(plan_.Values),
         cells_(plan_.Fixed),
         candidates_(plan_.Allowed),
@@ -1057,7 +1060,7 @@ class alignas(64) Worker {
   }
 
   void Found() {
-    if (coordinator_.Ordered()) {
+    if (ordered_) {
       coordinator_.Deliver(task_, chosen_, examined_);
     } else {
       ++counted_;
@@ -1124,6 +1127,7 @@ class alignas(64) Worker {
   const SearchPlan& plan_;
   const SearchOptions& options_;
   size_t id_;
+  bool ordered_;  // models go to the coordinator; otherwise they are only counted
   int values_;
 
   Cells cells_;                       // the tables being completed; kUndecided where open
