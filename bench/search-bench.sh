@@ -4,10 +4,13 @@
 #   --jobs $(nproc) against --jobs 1 on the 5-valued separation of L9 with --count (1,514,172
 #   models) and on the 5-valued L10 search (2,764 models), target 0.7 x the processors;
 #   the 5-valued L10 search on one core against clingo on bench/separation.lp (Debian's gringo,
-#   scripts/install-deps.sh bench), target 3x;
+#   scripts/install-deps.sh bench), both counting the models without writing them (clingo -q,
+#   search --count), target 3x;
 # then the hard 4-valued case (all four tables open, L1 to L10 hold, L11 fails) with
 # --up-to-isomorphism --count: the classes found within each of SEARCH_BENCH_SECONDS
-# (10 20 30 60 unless given) on --jobs 1 and on --jobs $(nproc).
+# (10 20 30 60 unless given) on --jobs 1 and on --jobs $(nproc), and whether the search ended
+# (target: it ends, or the count keeps growing after 20 s); and its 13,369,350 models counted
+# on every processor, once, against clingo on as many threads.
 #
 #   bench/search-bench.sh BUILD_DIR [ROUNDS]      (make bench runs it)
 set -euo pipefail
@@ -29,7 +32,7 @@ echo "Search, $cores processors, load average $(cut -d ' ' -f 1 /proc/loadavg)"
 ratio() {
   local target=$1 text median
   shift
-  text=$("$runner" --rounds "$rounds" "$@")
+  text=$("$runner" --rounds "${once:-$rounds}" "$@")
   median=$(sed -nE 's/^ *first \/ second, per round +([0-9.]+)x.*/\1/p' <<<"$text")
   printf '%s\n' "$text" | sed -n '2,3p'
   if awk -v m="$median" -v t="$target" 'BEGIN { exit !(m >= t) }'; then
@@ -50,9 +53,9 @@ if command -v clingo >/dev/null; then
   # clingo exits with 30 when it found every model; the runner wants 0.
   printf '#!/bin/sh\nclingo "$@"\n[ $? -eq 30 ]\n' >"$work/clingo.sh"
   chmod +x "$work/clingo.sh"
-  echo "clingo over search --jobs 1, 5 values, L10 (every model):"
+  echo "clingo over search --jobs 1, 5 values, L10 (every model counted):"
   ratio 3 -- "$work/clingo.sh" "$here/separation.lp" -c n=5 -c f=10 -n 0 -q \
-    -- "$batch" search "$work/l10.toml" --json --jobs 1
+    -- "$batch" search "$work/l10.toml" --count --jobs 1
 else
   echo "clingo over search: skipped, clingo is missing (scripts/install-deps.sh bench)"
 fi
@@ -61,10 +64,17 @@ echo "The hard 4-valued case, classes up to isomorphism found within the time:"
 for seconds in ${SEARCH_BENCH_SECONDS:-10 20 30 60}; do
   line="  $seconds s:"
   for jobs in 1 "$cores"; do
-    classes=$("$batch" search "$work/hard.toml" --up-to-isomorphism --count --json \
-      --max-seconds "$seconds" --jobs "$jobs" | sed -nE 's/.*"models":([0-9]+).*/\1/p')
-    line+="  --jobs $jobs: $classes"
+    summary=$("$batch" search "$work/hard.toml" --up-to-isomorphism --count --json \
+      --max-seconds "$seconds" --jobs "$jobs" | tail -n 1)
+    classes=$(sed -nE 's/.*"models":([0-9]+).*/\1/p' <<<"$summary")
+    end=$(sed -nE 's/.*"end":"([a-z-]+)".*/\1/p' <<<"$summary")
+    line+="  --jobs $jobs: $classes ($end)"
   done
   echo "$line"
 done
-echo "  (target: the count keeps growing after 20 s)"
+echo "  (target: complete, or the count keeps growing after 20 s)"
+if command -v clingo >/dev/null; then
+  echo "clingo -t $cores over search --jobs $cores, the hard case's models counted, one round:"
+  once=1 ratio 1 -- "$work/clingo.sh" "$here/separation.lp" -c n=4 -c f=11 -c open=1 -n 0 -q \
+    -t "$cores" -- "$batch" search "$work/hard.toml" --count --jobs "$cores"
+fi

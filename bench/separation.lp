@@ -1,20 +1,25 @@
 % The separating searches of bench/separation-problem.sh as answer set programming, for clingo:
 % n values, n-1 designated, "->" and "~" wholly open, "&" and "v" minimum and maximum, modus
 % ponens preserving designation; the axioms L1 to L11 hold but L{f}, which fails (with f = 9,
-% L11 is free, as in examples/separate-l9.toml). One answer set per model:
+% L11 is free, as in examples/separate-l9.toml). With open = 1 "&" and "v" are wholly open too
+% (f = 11 for the open-all problem of separation-problem.sh). One answer set per model:
 %
-%   clingo bench/separation.lp -c n=5 -c f=10 -n 0 -q     (Models : 2764)
+%   clingo bench/separation.lp -c n=5 -c f=10 -n 0 -q             (Models : 2764)
+%   clingo bench/separation.lp -c n=4 -c f=11 -c open=1 -n 0 -q   (Models : 13369350)
 #const n = 5.
 #const f = 10.
+#const open = 0.
 val(0..n-1).
 des(n-1).
 
 1 { imp(X,Y,Z) : val(Z) } 1 :- val(X), val(Y).
 1 { neg(X,Z) : val(Z) } 1 :- val(X).
-and(X,Y,X) :- val(X), val(Y), X <= Y.
-and(X,Y,Y) :- val(X), val(Y), Y < X.
-or(X,Y,Y) :- val(X), val(Y), X <= Y.
-or(X,Y,X) :- val(X), val(Y), Y < X.
+and(X,Y,X) :- val(X), val(Y), X <= Y, open = 0.
+and(X,Y,Y) :- val(X), val(Y), Y < X, open = 0.
+or(X,Y,Y) :- val(X), val(Y), X <= Y, open = 0.
+or(X,Y,X) :- val(X), val(Y), Y < X, open = 0.
+1 { and(X,Y,Z) : val(Z) } 1 :- val(X), val(Y), open = 1.
+1 { or(X,Y,Z) : val(Z) } 1 :- val(X), val(Y), open = 1.
 
 % Modus ponens: x and x->y designated, y not, never.
 :- imp(X,Y,Z), des(X), des(Z), not des(Y).

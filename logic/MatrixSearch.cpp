@@ -23,8 +23,13 @@
 // each value that entry may still take, and the values under which the row is not designated
 // are taken out of the entry's candidates (forward checking, restored by the trail as well);
 // an entry left with none rejects the partial matrix at once, and a row designated under every
-// remaining candidate need not wait at all. The models stay the same: only values that a row
-// would reject later are never tried.
+// remaining candidate need not wait at all. A row of a formula that must fail is tried the same
+// way, and counts as designated (or not) at once when it is so under every candidate, so that a
+// formula the narrowed entries already make valid rejects the partial matrix before the entries
+// are decided. Where the row under some candidate looks up an entry that comes earlier in the
+// search order than the one it waits for (an entry of "->" reached through one of "v", say), it
+// waits for that earlier one instead, to be tried again, and narrow, as soon as that is decided.
+// The models stay the same: only values that a row would reject later are never tried.
 //
 // Modus ponens restricts implication entries alone: x->y with x designated and y not must not
 // be designated, so those values are never tried.
@@ -239,7 +244,9 @@ struct SearchPlan {
   // Without the identity; made on the first search up to isomorphism.
   mutable std::once_flag SymmetriesMade;
   mutable std::vector<ValuePermutation> Symmetries;
-  mutable std::vector<ValuePermutation> Inverses;
+  // Per symmetry s, at s * Open.size() + k, the open entry whose value s carries to entry k:
+  // the one at the inverse images of k's operands.
+  mutable std::vector<uint32_t> Sources;
 };
 
 namespace {
@@ -367,7 +374,12 @@ void MakeSymmetries(const SearchPlan& plan) {
       inverse[symmetries[s][v]] = static_cast<TruthValue>(v);
     }
     plan.Symmetries.push_back(symmetries[s]);
-    plan.Inverses.push_back(inverse);
+    for (const OpenEntry& entry : plan.Open) {
+      const int arity = plan.Source->Arity(entry.Table);
+      const size_t cell =
+          CellOf(arity, MappedIndex(entry.Index, arity, inverse, plan.Values), plan.Values);
+      plan.Sources.push_back(static_cast<uint32_t>(plan.Owner[entry.Table][cell]));
+    }
   }
 }
 
@@ -694,10 +706,11 @@ class alignas(64) Worker {
         failed_rows_(plan_.Formulas.size(), 0),
         buckets_(plan_.Open.size()),
         stack_(plan_.StackHeight),
+        resume_(plan_.StackHeight),
         digits_(plan_.VariableCount) {
     if (options_.UpToIsomorphism) {
       symmetries_ = &plan_.Symmetries;
-      inverses_ = &plan_.Inverses;
+      canon_.assign(plan_.Open.size() * plan_.Symmetries.size(), 0);
     }
   }
 
@@ -753,6 +766,11 @@ class alignas(64) Worker {
   struct Blocked {
     int32_t Entry = -1;  // the last undecided entry a lookup met
     int Lookups = 0;     // lookups that met an undecided entry
+    // Where the first such lookup was: its step in the program and its place on the stack,
+    // whose entries below it are kept in resume_, so that the row can go on from there under
+    // each value of that entry.
+    uint32_t Step = 0;
+    uint32_t Place = 0;
   };
 
   enum class Trial : uint8_t { Fails, Holds, Waits };
@@ -765,11 +783,17 @@ class alignas(64) Worker {
       digits_[i] = static_cast<TruthValue>(row % n);
       row /= n;
     }
+    return Evaluate(formula, 0, 0, blocked);
+  }
+
+  // Runs the program of a row, whose digits are in digits_, from step `first` on with `top`
+  // values on the stack.
+  TruthValue Evaluate(const DemandedFormula& formula, uint32_t first, size_t top,
+                      Blocked& blocked) {
     TruthValue* stack = stack_.data();
-    size_t top = 0;
-    const FormulaStep* step = plan_.Program.data() + formula.Program;
-    const FormulaStep* end = step + formula.Length;
-    for (; step != end; ++step) {
+    const FormulaStep* begin = plan_.Program.data() + formula.Program;
+    const FormulaStep* end = begin + formula.Length;
+    for (const FormulaStep* step = begin + first; step != end; ++step) {
       if (step->Op == FormulaStep::Kind::Variable) {
         stack[top++] = digits_[step->Operand];
         continue;
@@ -795,7 +819,16 @@ class alignas(64) Worker {
         }
       }
       top = base + 1;
-      stack[base] = known ? Look(step->Operand, cell, blocked) : kUndecided;
+      if (!known) {
+        stack[base] = kUndecided;
+        continue;
+      }
+      stack[base] = Look(step->Operand, cell, blocked);
+      if (stack[base] == kUndecided && blocked.Lookups == 1) {
+        blocked.Step = static_cast<uint32_t>(step - begin);
+        blocked.Place = static_cast<uint32_t>(base);
+        std::copy(stack, stack + base, resume_.begin());
+      }
     }
     return stack[0];
   }
@@ -809,35 +842,58 @@ class alignas(64) Worker {
     return value;
   }
 
-  // A row of a formula that must hold waits for one entry alone: tries each of that entry's
-  // candidates and takes out those under which the row is not designated.
-  Trial Narrow(const DemandedFormula& formula, uint32_t row, size_t entry) {
+  // What trying each candidate of the one entry a row waits for tells: whether the row is
+  // designated under all of them (Holds), under none (Fails) or it depends (Waits), and the
+  // entry to wait for then. That is the earliest undecided entry in search order that the row
+  // meets under some candidate, so that a row which looks up an entry of a later table through
+  // an earlier one is looked at again, and may narrow, as soon as the earlier one is decided.
+  struct Outlook {
+    Trial Result = Trial::Waits;
+    size_t WaitFor = 0;
+  };
+
+  // A row waits for one entry alone: its value under each of that entry's candidates. The row
+  // of a formula that must hold takes out the candidates under which it is not designated.
+  Outlook TryCandidates(const DemandedFormula& formula, const Blocked& first, size_t entry) {
     TruthValue& cell = cells_[plan_.Open[entry].Table][plan_.OpenCell[entry]];
+    const std::span<const TruthValue> below(resume_.data(), first.Place);
     const ValueSet before = candidates_[entry];
     ValueSet kept = before;
-    bool decided = true;
+    bool unknown = false;
+    Outlook outlook{Trial::Waits, entry};
     for (int v = 0; v < values_; ++v) {
       if (!Contains(before, v)) {
         continue;
       }
       cell = static_cast<TruthValue>(v);
+      std::copy(below.begin(), below.end(), stack_.begin());
+      stack_[first.Place] = cell;
       Blocked blocked;
-      const TruthValue value = EvaluateRow(formula, row, blocked);
+      const TruthValue value = Evaluate(formula, first.Step + 1, first.Place + 1, blocked);
       if (value == kUndecided) {
-        decided = false;
+        unknown = true;
+        outlook.WaitFor = std::min(outlook.WaitFor, static_cast<size_t>(blocked.Entry));
       } else if (!plan_.Designated[value]) {
         kept = static_cast<ValueSet>(kept & ~(1U << static_cast<unsigned>(v)));
       }
     }
     cell = kUndecided;
+    if (formula.Require == Demand::Fail) {
+      if (!unknown && (kept == before || kept == 0)) {
+        outlook.Result = kept == before ? Trial::Holds : Trial::Fails;
+      }
+      return outlook;
+    }
     if (kept != before) {
       candidate_trail_.push_back(CandidateChange{static_cast<uint32_t>(entry), before});
       candidates_[entry] = kept;
     }
     if ((kept & limit_[entry]) == 0) {
-      return Trial::Fails;
+      outlook.Result = Trial::Fails;
+    } else if (!unknown) {
+      outlook.Result = Trial::Holds;
     }
-    return decided ? Trial::Holds : Trial::Waits;
+    return outlook;
   }
 
   // Evaluates a row: false when its value rejects the partial matrix. A row whose value is
@@ -852,12 +908,14 @@ class alignas(64) Worker {
     Blocked blocked;
     const TruthValue value = EvaluateRow(formula, row - formula.FirstRow, blocked);
     if (value == kUndecided) {
-      const auto entry = static_cast<size_t>(blocked.Entry);
-      if (formula.Require == Demand::Hold && blocked.Lookups == 1) {
-        const Trial trial = Narrow(formula, row - formula.FirstRow, entry);
-        if (trial != Trial::Waits) {
-          return trial == Trial::Holds;
+      auto entry = static_cast<size_t>(blocked.Entry);
+      if (blocked.Lookups == 1) {
+        const Outlook outlook = TryCandidates(formula, blocked, entry);
+        if (outlook.Result != Trial::Waits) {
+          return formula.Require == Demand::Hold ? outlook.Result == Trial::Holds
+                                                 : Count(f, outlook.Result == Trial::Holds);
         }
+        entry = outlook.WaitFor;
       }
       buckets_[entry].push_back(row);
       bucket_trail_.push_back(static_cast<uint32_t>(entry));
@@ -866,7 +924,14 @@ class alignas(64) Worker {
     if (formula.Require == Demand::Hold) {
       return plan_.Designated[value];
     }
-    if (!plan_.Designated[value]) {
+    return Count(f, plan_.Designated[value]);
+  }
+
+  // Counts a row of formula `f`, which must fail, as designated or not; false when every row
+  // of it is designated.
+  bool Count(uint32_t f, bool designated) {
+    const DemandedFormula& formula = plan_.Formulas[f];
+    if (!designated) {
       ++failed_rows_[f];
       count_trail_.push_back(f << 1U | 1U);
       return true;
@@ -915,40 +980,48 @@ class alignas(64) Worker {
   }
 
   // False when a symmetry maps the decided prefix below the one at hand, or maps every
-  // completion of it below.
-  bool Canonical(size_t depth) {
-    const size_t decided = depth + 1;
-    for (size_t s = 0; s < symmetries_->size(); ++s) {
+  // completion of it below. Each symmetry's comparison goes on from where it stopped one entry
+  // higher up, kept in canon_: the entries before that are known to map onto themselves.
+  bool Canonical(size_t base, size_t depth) {
+    const size_t count = symmetries_->size();
+    for (size_t s = 0; s < count; ++s) {
       Tick();
-      const ValuePermutation& map = (*symmetries_)[s];
-      const ValuePermutation& inverse = (*inverses_)[s];
-      for (size_t k = 0; k < decided; ++k) {
-        // The image at entry k comes from the entry at the inverse images of its operands.
-        const OpenEntry& entry = plan_.Open[k];
-        const int arity = plan_.Source->Arity(entry.Table);
-        const size_t source_cell =
-            CellOf(arity, MappedIndex(entry.Index, arity, inverse, values_), values_);
-        const auto source = static_cast<size_t>(plan_.Owner[entry.Table][source_cell]);
-        if (source >= decided && !IsSingle(candidates_[source])) {
-          // Undecided: every model below has one of its candidates there. When each of them
-          // maps below the value at hand, so does every model's image.
-          if (HighestImage(candidates_[source], map) < chosen_[k]) {
-            return false;
-          }
-          break;
-        }
-        // Decided, or left one candidate by the rows: every model below has that value.
-        const TruthValue image =
-            map[source < decided ? chosen_[source] : Least(candidates_[source])];
-        if (image != chosen_[k]) {
-          if (image < chosen_[k]) {
-            return false;
-          }
-          break;
-        }
+      const uint32_t from = depth > base ? canon_[(depth - 1) * count + s] : 0;
+      const uint32_t at = Compare(s, from, static_cast<uint32_t>(depth + 1));
+      if (at == kBelow) {
+        return false;
       }
+      canon_[depth * count + s] = at;
     }
     return true;
+  }
+
+  static constexpr uint32_t kBelow = ~uint32_t{0};
+  static constexpr uint32_t kAbove = kBelow - 1;
+
+  // Compares the image of the partial matrix under symmetry s with itself from entry `from` on,
+  // over the `decided` entries: kBelow when the image is smaller, kAbove when it is larger,
+  // else the first entry whose image is not known yet to be its own value.
+  uint32_t Compare(size_t s, uint32_t from, uint32_t decided) const {
+    if (from == kAbove) {
+      return kAbove;
+    }
+    const ValuePermutation& map = (*symmetries_)[s];
+    const uint32_t* sources = plan_.Sources.data() + s * plan_.Open.size();
+    for (uint32_t k = from; k < decided; ++k) {
+      const uint32_t source = sources[k];
+      if (source >= decided && !IsSingle(candidates_[source])) {
+        // Undecided: every model below has one of its candidates there. When each of them
+        // maps below the value at hand, so does every model's image.
+        return HighestImage(candidates_[source], map) < chosen_[k] ? kBelow : k;
+      }
+      // Decided, or left one candidate by the rows: every model below has that value.
+      const TruthValue image = map[source < decided ? chosen_[source] : Least(candidates_[source])];
+      if (image != chosen_[k]) {
+        return image < chosen_[k] ? kBelow : kAbove;
+      }
+    }
+    return decided;
   }
 
   // Decides entry `depth` as `value` and looks at what that settles; false when it rejects.
@@ -1036,7 +1109,7 @@ class alignas(64) Worker {
       }
       ++examined_;
       Tick();
-      if (!Decide(depth, next) || (symmetries_ != nullptr && !Canonical(depth))) {
+      if (!Decide(depth, next) || (symmetries_ != nullptr && !Canonical(base, depth))) {
         done_ += plan_.Weight[depth + 1];
         continue;
       }
@@ -1145,10 +1218,11 @@ class alignas(64) Worker {
   std::vector<uint32_t> count_trail_;           // formula << 1 | failed, per count raised
   std::vector<CandidateChange> candidate_trail_;
   std::vector<TruthValue> stack_;
+  std::vector<TruthValue> resume_;
   std::vector<TruthValue> digits_;
 
   const std::vector<ValuePermutation>* symmetries_ = nullptr;
-  const std::vector<ValuePermutation>* inverses_ = nullptr;
+  std::vector<uint32_t> canon_;  // per depth and symmetry, where Compare goes on (Canonical)
 
   TaskList::iterator task_{};
   std::vector<std::vector<TruthValue>>* cut_ = nullptr;

@@ -341,9 +341,9 @@ TEST(BatchIndependence, TextOutputIsTheTableThenEachModel) {
             "values\n"
             "\n"
             "axiom  answer                   values  designated  searched (matrices)  seconds\n"
-            "A1     independent              3       2                            60  S\n"
+            "A1     independent              3       2                            55  S\n"
             "A2     independent              3       2                            15  S\n"
-            "K      no model up to 3 values  -       -                           403  S\n"
+            "K      no model up to 3 values  -       -                           364  S\n"
             "\n"
             "A1: 3 values, designated 2\n"
             "  A1  A->(B->A)  A B  not valid:  0 0  1\n"
@@ -528,8 +528,8 @@ TEST(BatchIndependence, AnInterruptStopsTheSearchesAndTheOutputHoldsTheAnswersSo
     EXPECT_EQ(outcome.Status, 130) << outcome.Err;
     const std::string out = ReadFile(dir.File("out.txt"));
     if (format == "text") {
-      // 17 matrices: the rows narrow the entries before they are decided.
-      EXPECT_TRUE(std::regex_search(out, std::regex(R"(\nL3 +independent +2 +1 +17 )"))) << out;
+      // 16 matrices: the rows narrow the entries before they are decided.
+      EXPECT_TRUE(std::regex_search(out, std::regex(R"(\nL3 +independent +2 +1 +16 )"))) << out;
       EXPECT_EQ(out.find("L9"), std::string::npos) << out;
       EXPECT_TRUE(out.ends_with("\nstopped by an interrupt (SIGINT): 1 of 2 axioms answered\n"))
           << out;

@@ -334,15 +334,25 @@ TEST(BatchSearch, TextAndJsonOutputGiveEachModelItsEntriesAndTheReportedVerdicts
             "search complete: 2 models up to isomorphism, 8 matrices examined, T s");
 }
 
-// Four values, "->" and "~" wholly open, and demands that no completion meets, decided only
-// once "~" is: the search runs through every implication table, 4^16 of them.
-constexpr std::string_view kEndless =
-    "values = 4\ndesignated = [3]\n[connectives]\n"
-    "\"->\" = [[\"?\", \"?\", \"?\", \"?\"], [\"?\", \"?\", \"?\", \"?\"], "
-    "[\"?\", \"?\", \"?\", \"?\"], [\"?\", \"?\", \"?\", \"?\"]]\n"
-    "\"~\" = [\"?\", \"?\", \"?\", \"?\"]\n"
-    "[[formula]]\ntext = \"~A\"\nrequire = \"hold\"\n"
-    "[[formula]]\ntext = \"~B\"\nrequire = \"fail\"\n";
+// Six values, "->" wholly open, A->A to fail while A->(B->A) and the self-distribution law
+// hold: no completion is a model (A->A follows from the two by modus ponens), but no row tells
+// until deep in the tree, and the tree has 6^36 leaves.
+std::string Endless() {
+  std::string row = "[";
+  for (int v = 0; v < 6; ++v) {
+    row += v == 0 ? "\"?\"" : ", \"?\"";
+  }
+  row += "]";
+  std::string table = "[" + row;
+  for (int v = 1; v < 6; ++v) {
+    table += ", " + row;
+  }
+  return "values = 6\ndesignated = [5]\n[connectives]\n\"->\" = " + table +
+         "]\n"
+         "[[formula]]\ntext = \"A->(B->A)\"\nrequire = \"hold\"\n"
+         "[[formula]]\ntext = \"(A->(B->C))->((A->B)->(A->C))\"\nrequire = \"hold\"\n"
+         "[[formula]]\ntext = \"A->A\"\nrequire = \"fail\"\n";
+}
 
 // Three values, all four tables wholly open and nothing demanded: every one of the 3^30
 // completions is a model, and no row is ever evaluated on the way.
@@ -472,7 +482,7 @@ TEST(BatchSearch, TheLimitsStopTheSearchWithCompleteFalse) {
   EXPECT_TRUE(
       OutputLines(two_text.Out).back().starts_with("search stopped at --max-models 2: 2 models, "));
 
-  WriteFile(scratch.File("endless.toml"), kEndless);
+  WriteFile(scratch.File("endless.toml"), Endless());
   const ProgramRun timed = RunBatch(Words("search endless.toml --json --max-seconds 0.3"), scratch);
   EXPECT_EQ(timed.Status, 0) << timed.Err;
   EXPECT_EQ(timed.Err, "");  // no progress line: standard error is not a terminal
@@ -541,7 +551,7 @@ TEST(BatchSearch, AnInterruptEndsTheSearchOnAWholeLineWithItsSummary) {
 
 TEST(BatchSearch, OnATerminalAProgressLineIsShownAndClearedAtTheEnd) {
   TempDir scratch;
-  WriteFile(scratch.File("endless.toml"), kEndless);
+  WriteFile(scratch.File("endless.toml"), Endless());
   const std::string file = scratch.File("endless.toml");
   const std::string out = scratch.File("out.txt");
   int terminal = -1;
