@@ -73,6 +73,7 @@ namespace {
 
 constexpr TruthValue kUndecided = 0xFF;
 constexpr uint64_t kClockEvery = 256;  // units of work between looks at the clock
+constexpr std::chrono::microseconds kLookOut{100};
 
 // The padded cell of an entry in the layout of TableSet.
 size_t CellOf(int arity, size_t index, int values) {
@@ -462,6 +463,7 @@ class Coordinator {
   TaskList::iterator Next(size_t worker) {
     std::unique_lock<std::mutex> lock(mutex_);
     ++idle_;
+    bool looked = false;
     while (!Stopped()) {
       for (auto it = tasks_.begin(); it != tasks_.end(); ++it) {
         if (!it->Assigned) {
@@ -469,15 +471,24 @@ class Coordinator {
           it->Worker = worker;
           --idle_;
           --pending_;
+          offered_.store(pending_, std::memory_order_relaxed);
           UpdateHunger();
           return it;
         }
       }
       if (idle_ == workers_) {
+        finished_.store(true, std::memory_order_relaxed);
         work_added_.notify_all();
         break;
       }
       UpdateHunger();
+      if (!looked) {
+        looked = true;
+        lock.unlock();
+        AwaitOffer();
+        lock.lock();
+        continue;
+      }
       work_added_.wait(lock);
     }
     return tasks_.end();
@@ -501,6 +512,7 @@ class Coordinator {
     part.Mask = mask;
     tasks_.insert(std::next(task), std::move(part));
     ++pending_;
+    offered_.store(pending_, std::memory_order_relaxed);
     UpdateHunger();
     work_added_.notify_one();
     return true;
@@ -593,6 +605,16 @@ class Coordinator {
     }
   }
 
+  // A worker that has run dry looks out for a task a while before it sleeps: one usually comes
+  // within tens of microseconds, sooner than a sleeping thread wakes up.
+  void AwaitOffer() const {
+    const auto until = std::chrono::steady_clock::now() + kLookOut;
+    while (offered_.load(std::memory_order_relaxed) == 0 && !Stopped() &&
+           !finished_.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::yield();
+    }
+  }
+
   void NotifyStop() {
     work_added_.notify_all();
     written_up_.notify_all();
@@ -674,6 +696,8 @@ class Coordinator {
   // Read by every worker at every decision: a cache line of their own.
   alignas(64) std::atomic<bool> hungry_{false};
   std::atomic<int> stop_{-1};
+  std::atomic<size_t> offered_{0};  // pending_, for AwaitOffer
+  std::atomic<bool> finished_{false};
   alignas(64) std::deque<WorkerFigures> figures_;
 
   uint64_t written_ = 0;
