@@ -1082,8 +1082,9 @@ class alignas(64) Worker {
       ++keep;
     }
     Rewind(keep);
-    for (; decided_prefix_ < prefix.size(); ++decided_prefix_) {
-      if (!Decide(decided_prefix_, prefix[decided_prefix_])) {
+    while (decided_prefix_ < prefix.size()) {
+      const size_t k = decided_prefix_++;
+      if (!Decide(k, prefix[k])) {
         return false;  // never: the prefix was live where it was found
       }
     }
