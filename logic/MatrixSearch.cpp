@@ -739,7 +739,7 @@ class alignas(64) Worker {
   }
 
   // A copy of another worker's state, to start from its root.
-  Worker(const Worker& other, size_t id) : Worker(other) { id_ = id; }
+  Worker(Worker other, size_t id) : Worker(std::move(other)) { id_ = id; }
 
   // Every row under the file's fixed entries alone; false when no completion is a model.
   bool SettleRoot() {
