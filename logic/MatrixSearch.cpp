@@ -1383,18 +1383,19 @@ void AddShardTasks(const SearchPlan& plan, const SearchShard& shard, Worker& wor
 // `root`, which nobody changes meanwhile, itself, so that what it writes lies in memory of its
 // own (a thread's allocations come from its own arena, away from the other workers' cache
 // lines). The first starts at once; a second thread starts the others, so that the first
-// does not wait for them.
-void RunWorkers(Worker& root, size_t workers) {
+// does not wait for them (starting a thread takes tens of microseconds), and starts none once
+// the search has stopped.
+void RunWorkers(Worker& root, Coordinator& coordinator, size_t workers) {
   if (workers == 1) {
     root.Work();
     return;
   }
   Worker first(root, 0);
-  std::thread second([&root, workers] {
+  std::thread second([&root, &coordinator, workers] {
     const auto worker = std::make_unique<Worker>(root, 1);
     std::vector<std::thread> threads;
     threads.reserve(workers - 2);
-    for (size_t w = 2; w < workers; ++w) {
+    for (size_t w = 2; w < workers && !coordinator.Stopped(); ++w) {
       threads.emplace_back([&root, w] { std::make_unique<Worker>(root, w)->Work(); });
     }
     worker->Work();
@@ -1432,7 +1433,7 @@ SearchSummary MatrixSearch::Run(const SearchOptions& options, const ModelSink& s
   } else {
     AddShardTasks(plan, shard, first, coordinator);
   }
-  RunWorkers(first, workers);
+  RunWorkers(first, coordinator, workers);
   return coordinator.Summary();
 }
 
