@@ -56,6 +56,13 @@ constexpr const char* kWorkerCounts[] = {"3", "16"};
 #define TAVRION_SKIP_UNDER_WINE()
 #endif
 
+// The shards' searches of the tests that do run under wine take one thread there.
+#ifdef _WIN32
+constexpr const char* kShardJobs = "1";
+#else
+constexpr const char* kShardJobs = "3";
+#endif
+
 struct Searched {
   std::string File;
   std::string Options;
@@ -119,8 +126,8 @@ std::vector<std::string> WriteShards(const std::string& search, int count, const
   for (int index = count; index >= 1; --index) {
     const std::string part = "part" + std::to_string(index) + ".jsonl";
     const test_support::ChildOutcome shard =
-        RunBatch(Words(search + " --json --jobs 3 --shard " + std::to_string(index) + "/" +
-                       std::to_string(count)),
+        RunBatch(Words(search + " --json --jobs " + kShardJobs + " --shard " +
+                       std::to_string(index) + "/" + std::to_string(count)),
                  scratch, scratch.File(part));
     EXPECT_EQ(shard.Status, 0) << shard.Err;
     parts.push_back(part);
@@ -278,16 +285,16 @@ TEST(BatchMerge, MergeRefusesShardsThatAreNotOneWholeSearch) {
   WriteFile(scratch.File("other.toml"), std::string(kFourValues) + "# another file\n");
   for (int index = 1; index <= 3; ++index) {
     const std::string i = std::to_string(index);
-    ASSERT_EQ(RunBatch(Words("search four.toml --json --shard " + i + "/3"), scratch,
+    ASSERT_EQ(RunBatch(Words("search four.toml --json --jobs 1 --shard " + i + "/3"), scratch,
                        scratch.File("p" + i + ".jsonl"))
                   .Status,
               0);
   }
-  ASSERT_EQ(
-      RunBatch(Words("search other.toml --json --shard 3/3"), scratch, scratch.File("other3.jsonl"))
-          .Status,
-      0);
-  ASSERT_EQ(RunBatch(Words("search four.toml --json --shard 3/4"), scratch,
+  ASSERT_EQ(RunBatch(Words("search other.toml --json --jobs 1 --shard 3/3"), scratch,
+                     scratch.File("other3.jsonl"))
+                .Status,
+            0);
+  ASSERT_EQ(RunBatch(Words("search four.toml --json --jobs 1 --shard 3/4"), scratch,
                      scratch.File("four3of4.jsonl"))
                 .Status,
             0);
