@@ -61,12 +61,18 @@ std::optional<uint64_t> RowCount(int values, size_t variables, uint64_t limit) {
   return rows;
 }
 
-std::vector<TruthValue> RowAssignment(uint64_t row, int values, size_t variables) {
-  std::vector<TruthValue> assignment(variables, 0);
-  for (size_t i = variables; i-- > 0;) {
+namespace {
+void AssignRow(uint64_t row, int values, std::span<TruthValue> assignment) {
+  for (size_t i = assignment.size(); i-- > 0;) {
     assignment[i] = static_cast<TruthValue>(row % static_cast<uint64_t>(values));
     row /= static_cast<uint64_t>(values);
   }
+}
+}  // namespace
+
+std::vector<TruthValue> RowAssignment(uint64_t row, int values, size_t variables) {
+  std::vector<TruthValue> assignment(variables, 0);
+  AssignRow(row, values, assignment);
   return assignment;
 }
 
@@ -216,6 +222,14 @@ std::span<const TruthValue> TruthTableEvaluator::Next() {
 }
 
 std::optional<Witness> FindWitness(TruthTableEvaluator& evaluator, ValueSet designated) {
+  Witness witness;
+  if (FindWitness(evaluator, designated, witness)) {
+    return witness;
+  }
+  return std::nullopt;
+}
+
+bool FindWitness(TruthTableEvaluator& evaluator, ValueSet designated, Witness& witness) {
   std::array<bool, 16> is_designated{};
   for (size_t v = 0; v < is_designated.size(); ++v) {
     is_designated[v] = Contains(designated, static_cast<int>(v));
@@ -225,14 +239,14 @@ std::optional<Witness> FindWitness(TruthTableEvaluator& evaluator, ValueSet desi
     const auto failing = std::find_if(block.begin(), block.end(),
                                       [&](TruthValue value) { return !is_designated[value]; });
     if (failing != block.end()) {
-      Witness witness;
       witness.Row = evaluator.BlockStart() + static_cast<uint64_t>(failing - block.begin());
-      witness.Assignment = RowAssignment(witness.Row, evaluator.Values(), evaluator.Variables());
+      witness.Assignment.resize(evaluator.Variables());
+      AssignRow(witness.Row, evaluator.Values(), witness.Assignment);
       witness.Value = *failing;
-      return witness;
+      return true;
     }
   }
-  return std::nullopt;
+  return false;
 }
 
 std::optional<Witness> FindWitness(const CompiledFormula& formula, const TableSet& tables,

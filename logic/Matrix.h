@@ -226,6 +226,9 @@ std::optional<Witness> FindWitness(const CompiledFormula& formula, const TableSe
                                    ValueSet designated);
 // The same with an evaluator that is kept, from row 0 whatever it has done before.
 std::optional<Witness> FindWitness(TruthTableEvaluator& evaluator, ValueSet designated);
+// The same into `witness`, whose storage is kept from call to call; false (and `witness` as it
+// was) when the formula holds.
+bool FindWitness(TruthTableEvaluator& evaluator, ValueSet designated, Witness& witness);
 
 // The first row in which every premise of a rule is designated and its conclusion is not.
 struct RuleCounterexample {

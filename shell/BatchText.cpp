@@ -199,13 +199,18 @@ std::string Letters(const std::vector<std::string>& variables) {
 std::string ListingRow(const std::vector<TruthValue>& assignment, TruthValue value,
                        const Matrix& matrix) {
   std::string row;
+  AppendListingRow(row, assignment, value, matrix);
+  return row;
+}
+
+void AppendListingRow(std::string& row, std::span<const TruthValue> assignment, TruthValue value,
+                      const Matrix& matrix) {
   for (const TruthValue v : assignment) {
     row += ' ';
     row += matrix.ValueName(v);
   }
   row += "  ";
   row += matrix.ValueName(value);
-  return row;
 }
 
 std::string ValueList(ValueSet set, const Matrix& matrix) {
@@ -229,12 +234,24 @@ void VerdictColumns::Fit(const MatrixFormula& formula) {
 
 std::string VerdictLine(const MatrixFormula& formula, const std::optional<Witness>& witness,
                         const VerdictColumns& columns, const Matrix& matrix) {
-  std::string line = Padded(Printable(formula.Name), columns.Name) + "  " +
-                     Padded(Printable(formula.Text), columns.Text) + "  " +
-                     Padded(Letters(formula.Formula.Variables()), columns.Letters) + "  ";
-  line +=
-      witness ? "not valid: " + ListingRow(witness->Assignment, witness->Value, matrix) : "valid";
+  std::string line = VerdictHead(formula, columns);
+  AppendVerdict(line, witness ? &*witness : nullptr, matrix);
   return line;
+}
+
+std::string VerdictHead(const MatrixFormula& formula, const VerdictColumns& columns) {
+  return Padded(Printable(formula.Name), columns.Name) + "  " +
+         Padded(Printable(formula.Text), columns.Text) + "  " +
+         Padded(Letters(formula.Formula.Variables()), columns.Letters) + "  ";
+}
+
+void AppendVerdict(std::string& line, const Witness* witness, const Matrix& matrix) {
+  if (witness == nullptr) {
+    line += "valid";
+    return;
+  }
+  line += "not valid: ";
+  AppendListingRow(line, witness->Assignment, witness->Value, matrix);
 }
 
 // Each formula fully parenthesised as it was read; under the first-connective reading, also

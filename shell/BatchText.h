@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,6 +119,9 @@ std::string Letters(const std::vector<std::string>& variables);
 // two spaces and the formula's value; values by the names the matrix gives them, if any.
 std::string ListingRow(const std::vector<TruthValue>& assignment, TruthValue value,
                        const Matrix& matrix);
+// The same onto the end of `row`.
+void AppendListingRow(std::string& row, std::span<const TruthValue> assignment, TruthValue value,
+                      const Matrix& matrix);
 
 // The values of a set, "0, 2", by name where the matrix names them.
 std::string ValueList(ValueSet set, const Matrix& matrix);
@@ -136,6 +140,10 @@ struct VerdictColumns {
 // "NAME  TEXT  A B  valid", or "... not valid:  1 0  1" with the witness as a listing row.
 std::string VerdictLine(const MatrixFormula& formula, const std::optional<Witness>& witness,
                         const VerdictColumns& columns, const Matrix& matrix);
+// What comes before "valid" or "not valid:": "NAME  TEXT  A B  ".
+std::string VerdictHead(const MatrixFormula& formula, const VerdictColumns& columns);
+// What follows it: "valid" without a witness, or "not valid:  1 0  1", onto the end of `line`.
+void AppendVerdict(std::string& line, const Witness* witness, const Matrix& matrix);
 
 // "parsed as read:" and each formula and rule fully parenthesised as it was read, its name in
 // the name column; under the first-connective reading also how the standard reading reads each

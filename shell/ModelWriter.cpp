@@ -2,11 +2,13 @@
 
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <utility>
 
 #include "JsonOutput.h"
+#include "JsonWriter.h"
 #include "SearchLines.h"
 #include "TableFormats.h"
 
@@ -81,6 +83,51 @@ ModelWriter::ModelWriter(ModelWriterOptions options, const Matrix& matrix,
       columns_.Fit(formula);
     }
   }
+  Prepare();
+}
+
+void ModelWriter::Prepare() {
+  constexpr int kOneDigit = 10;
+  for (const ConnectiveView& table : ViewOf(matrix_).Connectives) {
+    JsonTable json{Dumped(Json(table.Symbol)) + ":", table.Number, table.Arity, {}, {}};
+    if (matrix_.Values <= kOneDigit) {
+      const std::vector<TruthValue> zeros(table.Entries.size(), 0);
+      line_.clear();
+      AppendTable(zeros, 0, table.Arity);
+      json.Zeros = line_;
+      for (size_t at = 0; at < json.Zeros.size(); ++at) {
+        if (json.Zeros[at] == '0') {
+          json.Digits.push_back(at);
+        }
+      }
+    }
+    json_tables_.push_back(std::move(json));
+  }
+  for (int v = 0; v < matrix_.Values; ++v) {
+    value_names_.push_back(matrix_.ValueName(v));
+  }
+  for (const std::string& name : matrix_.ValueNames) {
+    json_names_.push_back(Dumped(Json(name)));
+  }
+  for (size_t k = 0; k < open_.size(); ++k) {
+    entry_text_.push_back((k == 0 ? " " : ", ") + EntryName(matrix_, open_[k].Table, open_[k].Index) +
+                          " = ");
+  }
+  for (const MatrixFormula* formula : reported_) {
+    const std::vector<std::string>& variables = formula->Formula.Variables();
+    ReportedText text;
+    text.JsonHead = "{\"name\":" + Dumped(Json(formula->Name)) + ",\"text\":" +
+                    Dumped(Json(formula->Text)) + ",\"variables\":" + Dumped(Json(variables)) +
+                    ",\"valid\":";
+    for (const std::string& variable : variables) {
+      text.JsonKeys.push_back(Dumped(Json(variable)) + ":");
+    }
+    text.TextHead = "  " + VerdictHead(*formula, columns_);
+    reported_text_.push_back(std::move(text));
+  }
+  evaluators_.resize(reported_.size());
+  witnesses_.resize(reported_.size());
+  failing_.resize(reported_.size());
 }
 
 void ModelWriter::Head(const std::string& path) {
@@ -128,21 +175,20 @@ ModelWriter::ModelResult ModelWriter::Result(const SearchModel& model) const {
 }
 
 bool ModelWriter::Model(const SearchModel& model) {
-  // The model's tables and the verdicts of the reported formulas, once, for any format.
-  const ModelResult result = Result(model);
   if (options_.Format == OutputFormat::Json) {
-    RenderJson(result);
+    RenderJson(model);
     out_.Write(line_);
   } else if (options_.Format == OutputFormat::Text) {
-    WriteText(result);
+    RenderText(model);
+    out_.Write(line_);
   } else {
-    WriteOther(result);
+    WriteOther(Result(model));
   }
   return !out_.Failed();
 }
 
 const std::string& ModelWriter::JsonLine(const SearchModel& model) {
-  RenderJson(Result(model));
+  RenderJson(model);
   return line_;
 }
 
@@ -218,37 +264,118 @@ void ModelWriter::WriteCsv(const ModelResult& result) {
   out_.Write(text + CsvVerdicts(view, result.Verdicts, model.Number));
 }
 
-void ModelWriter::WriteText(const ModelResult& result) {
-  const SearchModel& model = result.Model;
-  std::string text = "\nmodel " + std::to_string(model.Number) + ":";
-  for (size_t k = 0; k < open_.size(); ++k) {
-    text += k == 0 ? " " : ", ";
-    text += EntryName(matrix_, open_[k].Table, open_[k].Index) + " = " +
-            matrix_.ValueName(model.Open[k]);
+// The verdicts of the reported formulas, each by an evaluator kept from model to model.
+void ModelWriter::FindWitnesses(const SearchModel& model) {
+  for (size_t f = 0; f < reported_.size(); ++f) {
+    if (!evaluators_[f]) {
+      evaluators_[f] = std::make_unique<TruthTableEvaluator>(reported_[f]->Formula, model.Tables);
+    } else {
+      evaluators_[f]->Load(model.Tables);
+    }
+    failing_[f] = FindWitness(*evaluators_[f], matrix_.Designated, witnesses_[f]) ? 1 : 0;
   }
-  if (open_.empty()) {
-    text += " no entry is open";
-  }
-  text += "\n";
-  for (const FormulaVerdict& verdict : result.Verdicts) {
-    text += "  " + VerdictLine(*verdict.Formula, verdict.Failure, columns_, matrix_) + "\n";
-  }
-  if (options_.Tables) {
-    text += TextGrids(result.View);
-  }
-  out_.Write(text);
 }
 
-void ModelWriter::RenderJson(const ModelResult& result) {
-  Json line;
-  line["model"] = result.Model.Number;
-  line["connectives"] = JsonTables(result.View);
-  Json formulas = Json::array();
-  for (const FormulaVerdict& verdict : result.Verdicts) {
-    formulas.push_back(JsonFormula(verdict, matrix_.ValueNames));
+void ModelWriter::AppendNumber(uint64_t number) {
+  std::array<char, 24> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+  line_.append(digits.data(), end);
+}
+
+void ModelWriter::RenderText(const SearchModel& model) {
+  FindWitnesses(model);
+  line_ = "\nmodel ";
+  AppendNumber(model.Number);
+  line_ += ':';
+  for (size_t k = 0; k < open_.size(); ++k) {
+    line_ += entry_text_[k];
+    line_ += value_names_[model.Open[k]];
   }
-  line["formulas"] = formulas;
-  line_ = JsonText(line) + "\n";
+  if (open_.empty()) {
+    line_ += " no entry is open";
+  }
+  line_ += '\n';
+  for (size_t f = 0; f < reported_.size(); ++f) {
+    line_ += reported_text_[f].TextHead;
+    AppendVerdict(line_, failing_[f] != 0 ? &witnesses_[f] : nullptr, matrix_);
+    line_ += '\n';
+  }
+  if (options_.Tables) {
+    line_ += TextGrids(ViewOf(matrix_, &model.Tables));
+  }
+}
+
+// The entries from `first` on of a table of `places` places, nested a list per place.
+void ModelWriter::AppendTable(std::span<const TruthValue> table, size_t first, int places) {
+  if (places == 0) {
+    AppendNumber(table[first]);
+    return;
+  }
+  const auto values = static_cast<size_t>(matrix_.Values);
+  const size_t stride = TableSize(matrix_.Values, places - 1);
+  line_ += '[';
+  for (size_t v = 0; v < values; ++v) {
+    if (v > 0) {
+      line_ += ',';
+    }
+    AppendTable(table, first + v * stride, places - 1);
+  }
+  line_ += ']';
+}
+
+void ModelWriter::AppendWitness(const ReportedText& text, const Witness& witness) {
+  line_ += "false,\"witness\":{\"assignment\":{";
+  for (size_t i = 0; i < text.JsonKeys.size(); ++i) {
+    line_ += i == 0 ? "" : ",";
+    line_ += text.JsonKeys[i];
+    AppendNumber(witness.Assignment[i]);
+  }
+  line_ += "},\"value\":";
+  AppendNumber(witness.Value);
+  if (!json_names_.empty()) {
+    line_ += ",\"assignment_names\":{";
+    for (size_t i = 0; i < text.JsonKeys.size(); ++i) {
+      line_ += i == 0 ? "" : ",";
+      line_ += text.JsonKeys[i];
+      line_ += json_names_[witness.Assignment[i]];
+    }
+    line_ += "},\"value_name\":";
+    line_ += json_names_[witness.Value];
+  }
+  line_ += "}}";
+}
+
+void ModelWriter::RenderJson(const SearchModel& model) {
+  FindWitnesses(model);
+  line_ = "{\"model\":";
+  AppendNumber(model.Number);
+  line_ += ",\"connectives\":{";
+  for (size_t t = 0; t < json_tables_.size(); ++t) {
+    const JsonTable& table = json_tables_[t];
+    line_ += t == 0 ? "" : ",";
+    line_ += table.Key;
+    const std::span<const TruthValue> entries = model.Tables.Tables[table.Number];
+    if (table.Zeros.empty()) {
+      AppendTable(entries, 0, table.Arity);
+      continue;
+    }
+    const size_t start = line_.size();
+    line_ += table.Zeros;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      line_[start + table.Digits[i]] = static_cast<char>('0' + entries[i]);
+    }
+  }
+  line_ += "},\"formulas\":[";
+  for (size_t f = 0; f < reported_.size(); ++f) {
+    line_ += f == 0 ? "" : ",";
+    line_ += reported_text_[f].JsonHead;
+    if (failing_[f] != 0) {
+      AppendWitness(reported_text_[f], witnesses_[f]);
+    } else {
+      line_ += "true,\"witness\":null}";
+    }
+  }
+  line_ += "]}\n";
 }
 
 }  // namespace tavrion::batch

@@ -11,6 +11,8 @@
 //                            // "\nsearch stopped at --max-models 5: 5 models, ..."
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,13 +63,37 @@ class ModelWriter {
     MatrixView View;
     std::vector<FormulaVerdict> Verdicts;  // of the reported formulas
   };
+  // A table as the JSON line lists it: its key with the colon, `"~":`, and, when every value
+  // is one digit, its text with 0 for every entry and where each entry's digit stands in it.
+  struct JsonTable {
+    std::string Key;
+    size_t Number = 0;
+    int Arity = 0;
+    std::string Zeros;
+    std::vector<size_t> Digits;
+  };
+  // What the lines of a reported formula say whatever the model: its JSON object up to the
+  // verdict, `{"name":...,"valid":`, the keys of its variables, `"A":`, and its text line up
+  // to the verdict.
+  struct ReportedText {
+    std::string JsonHead;
+    std::vector<std::string> JsonKeys;
+    std::string TextHead;
+  };
 
   ModelResult Result(const SearchModel& model) const;
   std::string SummaryText(const SearchSummary& summary, const std::string& how) const;
   void WriteOther(const ModelResult& result);
   void WriteCsv(const ModelResult& result);
-  void WriteText(const ModelResult& result);
-  void RenderJson(const ModelResult& result);
+  // The JSON and text lines are written straight into line_, each piece of text that does not
+  // depend on the model made once, so that a model costs no allocation.
+  void Prepare();
+  void FindWitnesses(const SearchModel& model);
+  void RenderText(const SearchModel& model);
+  void RenderJson(const SearchModel& model);
+  void AppendTable(std::span<const TruthValue> table, size_t first, int places);
+  void AppendNumber(uint64_t number);
+  void AppendWitness(const ReportedText& text, const Witness& witness);
 
   ModelWriterOptions options_;
   const Matrix& matrix_;
@@ -75,7 +101,15 @@ class ModelWriter {
   std::span<const OpenEntry> open_;
   std::vector<const MatrixFormula*> reported_;
   VerdictColumns columns_;
-  std::string line_;  // the JSON line last rendered
+  std::vector<JsonTable> json_tables_;
+  std::vector<ReportedText> reported_text_;
+  std::vector<std::string> entry_text_;      // per open entry: " 0->0 = ", ", 0->1 = ", ...
+  std::vector<std::string> value_names_;     // each value as the text writes it
+  std::vector<std::string> json_names_;      // each value's name as JSON, if the file names them
+  std::vector<std::unique_ptr<TruthTableEvaluator>> evaluators_;  // per reported formula
+  std::vector<Witness> witnesses_;  // of the model last found, where failing_ says one was
+  std::vector<uint8_t> failing_;
+  std::string line_;  // the line last rendered
 };
 
 }  // namespace tavrion::batch

@@ -334,6 +334,29 @@ TEST(BatchSearch, TextAndJsonOutputGiveEachModelItsEntriesAndTheReportedVerdicts
             "search complete: 2 models up to isomorphism, 8 matrices examined, T s");
 }
 
+// The model lines of every kind, against what search has always written for them (the golden
+// files were written before the lines were written straight into a buffer): values the file
+// names, in the witnesses too; names and texts that JSON escapes; connectives of the file's own
+// with 0, 1, 2 and 3 operands, open; a formula without variables; values of two digits.
+TEST(BatchSearch, ModelLinesOfEveryKindAreWrittenAsTheGoldenFilesHaveThem) {
+  TempDir scratch;
+  const std::string fixtures = TAVRION_FIXTURES_DIR;
+  for (const std::string name : {"search-lines-named", "search-lines-eleven"}) {
+    WriteFile(scratch.File(name + ".toml"), ReadFile(fixtures + "/" + name + ".toml"));
+    for (const auto& [options, golden] :
+         {std::pair{" --json", ".jsonl"}, std::pair{" --tables", ".txt"}}) {
+      SCOPED_TRACE(name + options);
+      const ProgramRun run =
+          RunBatch(Words("search " + name + ".toml --max-models 12 --jobs 1" + options), scratch);
+      EXPECT_EQ(run.Status, 0) << run.Err;
+      // All but the summary, whose count of matrices examined is the search's own business.
+      const size_t summary =
+          run.Out.rfind(std::string(options) == " --json" ? "{\"summary\"" : "\nsearch stopped");
+      EXPECT_EQ(run.Out.substr(0, summary), ReadFile(fixtures + "/" + name + golden));
+    }
+  }
+}
+
 // Six values, "->" wholly open, A->A to fail while A->(B->A) and the self-distribution law
 // hold: no completion is a model (A->A follows from the two by modus ponens), but no row tells
 // until deep in the tree, and the tree has 6^36 leaves.
