@@ -3,6 +3,8 @@
 # both commands in alternating order; the median of the per-round ratios):
 #   --jobs $(nproc) against --jobs 1 on the 5-valued separation of L9 with --count (1,514,172
 #   models) and on the 5-valued L10 search (2,764 models), target 0.7 x the processors;
+#   the L9 search writing its models with --json against counting them, one thread, target at
+#   most 8x;
 #   the 5-valued L10 search on one core against clingo on bench/separation.lp (Debian's gringo,
 #   scripts/install-deps.sh bench), both counting the models without writing them (clingo -q,
 #   search --count), target 3x;
@@ -27,18 +29,23 @@ trap 'rm -rf "$work"' EXIT
 "$here/separation-problem.sh" 4 11 open-all >"$work/hard.toml"
 
 echo "Search, $cores processors, load average $(cut -d ' ' -f 1 /proc/loadavg)"
-# Prints the runner's median ratio beside the target; $1 the target, $2... the runner's
-# arguments.
+# Prints the runner's median ratio beside the target; $1 the target (at least; "<=N": at most),
+# $2... the runner's arguments.
 ratio() {
-  local target=$1 text median
+  local target=$1 text median bound=">=" limit=$1
   shift
+  if [[ $target == "<="* ]]; then
+    bound="<="
+    limit=${target#<=}
+  fi
   text=$("$runner" --rounds "${once:-$rounds}" "$@")
   median=$(sed -nE 's/^ *first \/ second, per round +([0-9.]+)x.*/\1/p' <<<"$text")
   printf '%s\n' "$text" | sed -n '2,3p'
-  if awk -v m="$median" -v t="$target" 'BEGIN { exit !(m >= t) }'; then
-    echo "  ratio ${median}x   target >= ${target}x   met"
+  if awk -v m="$median" -v t="$limit" -v b="$bound" 'BEGIN { exit !(b == ">=" ? m >= t : m <= t) }'
+  then
+    echo "  ratio ${median}x   target $bound ${limit}x   met"
   else
-    echo "  ratio ${median}x   target >= ${target}x   MISSED"
+    echo "  ratio ${median}x   target $bound ${limit}x   MISSED"
   fi
 }
 
@@ -48,6 +55,14 @@ for problem in l9 l10; do
   ratio "$speedup" -- "$batch" search "$work/$problem.toml" --count --jobs 1 \
     -- "$batch" search "$work/$problem.toml" --count --jobs "$cores"
 done
+
+# Writing the models: the same search with its 1,514,172 JSON lines against counting them, on
+# one thread, is what the output costs beyond the search (48x when each line was built as JSON
+# values; about 5x since the lines are written straight into one buffer, much of it the
+# search's handing out of each model's tables).
+echo "--json over --count, 5 values, l9 --jobs 1:"
+ratio "<=8" -- "$batch" search "$work/l9.toml" --json --jobs 1 \
+  -- "$batch" search "$work/l9.toml" --count --jobs 1
 
 if command -v clingo >/dev/null; then
   # clingo exits with 30 when it found every model; the runner wants 0.

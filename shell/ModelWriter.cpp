@@ -110,15 +110,15 @@ void ModelWriter::Prepare() {
     json_names_.push_back(Dumped(Json(name)));
   }
   for (size_t k = 0; k < open_.size(); ++k) {
-    entry_text_.push_back((k == 0 ? " " : ", ") + EntryName(matrix_, open_[k].Table, open_[k].Index) +
-                          " = ");
+    entry_text_.push_back((k == 0 ? " " : ", ") +
+                          EntryName(matrix_, open_[k].Table, open_[k].Index) + " = ");
   }
   for (const MatrixFormula* formula : reported_) {
     const std::vector<std::string>& variables = formula->Formula.Variables();
     ReportedText text;
-    text.JsonHead = "{\"name\":" + Dumped(Json(formula->Name)) + ",\"text\":" +
-                    Dumped(Json(formula->Text)) + ",\"variables\":" + Dumped(Json(variables)) +
-                    ",\"valid\":";
+    text.JsonHead = "{\"name\":" + Dumped(Json(formula->Name)) +
+                    ",\"text\":" + Dumped(Json(formula->Text)) +
+                    ",\"variables\":" + Dumped(Json(variables)) + ",\"valid\":";
     for (const std::string& variable : variables) {
       text.JsonKeys.push_back(Dumped(Json(variable)) + ":");
     }
@@ -324,7 +324,7 @@ void ModelWriter::AppendTable(std::span<const TruthValue> table, size_t first, i
 }
 
 void ModelWriter::AppendWitness(const ReportedText& text, const Witness& witness) {
-  line_ += "false,\"witness\":{\"assignment\":{";
+  line_ += R"(false,"witness":{"assignment":{)";
   for (size_t i = 0; i < text.JsonKeys.size(); ++i) {
     line_ += i == 0 ? "" : ",";
     line_ += text.JsonKeys[i];

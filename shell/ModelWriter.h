@@ -103,9 +103,9 @@ class ModelWriter {
   VerdictColumns columns_;
   std::vector<JsonTable> json_tables_;
   std::vector<ReportedText> reported_text_;
-  std::vector<std::string> entry_text_;      // per open entry: " 0->0 = ", ", 0->1 = ", ...
-  std::vector<std::string> value_names_;     // each value as the text writes it
-  std::vector<std::string> json_names_;      // each value's name as JSON, if the file names them
+  std::vector<std::string> entry_text_;   // per open entry: " 0->0 = ", ", 0->1 = ", ...
+  std::vector<std::string> value_names_;  // each value as the text writes it
+  std::vector<std::string> json_names_;   // each value's name as JSON, if the file names them
   std::vector<std::unique_ptr<TruthTableEvaluator>> evaluators_;  // per reported formula
   std::vector<Witness> witnesses_;  // of the model last found, where failing_ says one was
   std::vector<uint8_t> failing_;

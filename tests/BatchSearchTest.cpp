@@ -340,9 +340,10 @@ TEST(BatchSearch, TextAndJsonOutputGiveEachModelItsEntriesAndTheReportedVerdicts
 // with 0, 1, 2 and 3 operands, open; a formula without variables; values of two digits.
 TEST(BatchSearch, ModelLinesOfEveryKindAreWrittenAsTheGoldenFilesHaveThem) {
   TempDir scratch;
-  const std::string fixtures = TAVRION_FIXTURES_DIR;
+  const std::string fixtures = std::string(TAVRION_FIXTURES_DIR) + "/";
   for (const std::string name : {"search-lines-named", "search-lines-eleven"}) {
-    WriteFile(scratch.File(name + ".toml"), ReadFile(fixtures + "/" + name + ".toml"));
+    const std::string golden_base = fixtures + name;
+    WriteFile(scratch.File(name + ".toml"), ReadFile(golden_base + ".toml"));
     for (const auto& [options, golden] :
          {std::pair{" --json", ".jsonl"}, std::pair{" --tables", ".txt"}}) {
       SCOPED_TRACE(name + options);
@@ -352,7 +353,7 @@ TEST(BatchSearch, ModelLinesOfEveryKindAreWrittenAsTheGoldenFilesHaveThem) {
       // All but the summary, whose count of matrices examined is the search's own business.
       const size_t summary =
           run.Out.rfind(std::string(options) == " --json" ? "{\"summary\"" : "\nsearch stopped");
-      EXPECT_EQ(run.Out.substr(0, summary), ReadFile(fixtures + "/" + name + golden));
+      EXPECT_EQ(run.Out.substr(0, summary), ReadFile(golden_base + golden));
     }
   }
 }
