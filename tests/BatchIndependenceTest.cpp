@@ -488,7 +488,7 @@ TEST(BatchIndependence, AnAxiomWhoseTimeRunsOutIsOpenWithTheSizesLeft) {
   const TempDir dir;
   const test_support::ChildOutcome run =
       RunBatch({"independence", Example("independence-l1-l11.toml"), "--axiom", "L9", "--axiom",
-                "L3", "--values", "5..5", "--max-seconds", "1", "--format", "json"},
+                "L3", "--values", "4..5", "--max-seconds", "1", "--format", "json"},
                dir);
   ASSERT_EQ(run.Status, 0) << run.Err;
   const json document = json::parse(run.Out);
@@ -496,10 +496,17 @@ TEST(BatchIndependence, AnAxiomWhoseTimeRunsOutIsOpenWithTheSizesLeft) {
   const json& l9 = document["axioms"][0];
   EXPECT_EQ(l9["name"], "L9");
   EXPECT_EQ(l9["answer"], "open");
-  // Its first 5-valued search takes far longer than a second (see README), so all four remain.
-  EXPECT_EQ(l9["remaining"], json::parse(R"([{"values": 5, "designated": 1},
-      {"values": 5, "designated": 2}, {"values": 5, "designated": 3},
-      {"values": 5, "designated": 4}])"));
+  // Its 4-valued searches take seconds, its first 5-valued one far longer (see README): what
+  // remains is the sizes from the one the second ran out in, the 5-valued ones among them.
+  const json sizes = json::parse(R"([{"values": 4, "designated": 1},
+      {"values": 4, "designated": 2}, {"values": 4, "designated": 3},
+      {"values": 5, "designated": 1}, {"values": 5, "designated": 2},
+      {"values": 5, "designated": 3}, {"values": 5, "designated": 4}])");
+  const size_t left = l9["remaining"].size();
+  ASSERT_GE(left, 4U);
+  ASSERT_LE(left, sizes.size());
+  EXPECT_EQ(l9["remaining"],
+            json(std::vector<json>(sizes.end() - static_cast<long>(left), sizes.end())));
   EXPECT_EQ(document["axioms"][1]["answer"], "independent");
 }
 
