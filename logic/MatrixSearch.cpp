@@ -54,7 +54,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <latch>
 #include <list>
 #include <mutex>
 #include <numeric>
@@ -74,6 +73,7 @@ namespace {
 
 constexpr TruthValue kUndecided = 0xFF;
 constexpr uint64_t kClockEvery = 256;  // units of work between looks at the clock
+constexpr std::chrono::microseconds kLookOut{100};
 
 // The padded cell of an entry in the layout of TableSet.
 size_t CellOf(int arity, size_t index, int values) {
@@ -507,7 +507,7 @@ class Coordinator {
     int none = -1;
     if (stop_.compare_exchange_strong(none, static_cast<int>(end))) {
       const std::lock_guard<std::mutex> lock(mutex_);
-      changed_.notify_all();
+      NotifyStop();
     }
   }
 
@@ -515,6 +515,7 @@ class Coordinator {
   TaskList::iterator Next(size_t worker) {
     std::unique_lock<std::mutex> lock(mutex_);
     ++idle_;
+    bool looked = false;
     while (!Stopped()) {
       for (auto it = tasks_.begin(); it != tasks_.end(); ++it) {
         if (!it->Assigned) {
@@ -522,25 +523,38 @@ class Coordinator {
           it->Worker = worker;
           --idle_;
           --pending_;
+          offered_.store(pending_, std::memory_order_relaxed);
           UpdateHunger();
           return it;
         }
       }
       if (idle_ == workers_) {
-        changed_.notify_all();
+        finished_.store(true, std::memory_order_relaxed);
+        work_added_.notify_all();
         break;
       }
       UpdateHunger();
-      changed_.wait(lock);
+      if (!looked) {
+        looked = true;
+        lock.unlock();
+        AwaitOffer();
+        lock.lock();
+        continue;
+      }
+      work_added_.wait(lock);
     }
     return tasks_.end();
   }
   TaskList::iterator End() { return tasks_.end(); }
 
   // Offers the untried values `mask` of the entry after `prefix` to a worker that has none;
-  // false when none wants it any more.
+  // false when none wants it any more, or when another thread holds the lock (the giver goes
+  // on and offers again at its next decision instead of waiting).
   bool Donate(TaskList::iterator task, std::span<const TruthValue> prefix, ValueSet mask) {
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) {
+      return false;
+    }
     if (idle_ <= pending_ || Stopped()) {
       UpdateHunger();
       return false;
@@ -550,8 +564,9 @@ class Coordinator {
     part.Mask = mask;
     tasks_.insert(std::next(task), std::move(part));
     ++pending_;
+    offered_.store(pending_, std::memory_order_relaxed);
     UpdateHunger();
-    changed_.notify_all();
+    work_added_.notify_one();
     return true;
   }
 
@@ -569,7 +584,7 @@ class Coordinator {
         Task::Held{examined, std::vector<TruthValue>(open.begin(), open.end())});
     WorkerFigures& figures = figures_[task->Worker];
     ++figures.Held;
-    changed_.wait(
+    written_up_.wait(
         lock, [&] { return Stopped() || figures.Held <= kHeldModels || task == tasks_.begin(); });
   }
 
@@ -578,8 +593,10 @@ class Coordinator {
     task->Done = true;
     task->Examined = examined;
     task->Counted = counted;
-    Advance();
-    changed_.notify_all();
+    if (task == tasks_.begin()) {
+      Advance();
+      written_up_.notify_all();
+    }
   }
 
   WorkerFigures& Figures(size_t worker) { return figures_[worker]; }
@@ -632,7 +649,28 @@ class Coordinator {
   }
 
  private:
-  void UpdateHunger() { hungry_.store(idle_ > pending_, std::memory_order_relaxed); }
+  // Every worker reads the flag at every decision: it is written only when it changes.
+  void UpdateHunger() {
+    const bool hungry = idle_ > pending_;
+    if (hungry_.load(std::memory_order_relaxed) != hungry) {
+      hungry_.store(hungry, std::memory_order_relaxed);
+    }
+  }
+
+  // A worker that has run dry looks out for a task a while before it sleeps: one usually comes
+  // within tens of microseconds, sooner than a sleeping thread wakes up.
+  void AwaitOffer() const {
+    const auto until = std::chrono::steady_clock::now() + kLookOut;
+    while (offered_.load(std::memory_order_relaxed) == 0 && !Stopped() &&
+           !finished_.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::yield();
+    }
+  }
+
+  void NotifyStop() {
+    work_added_.notify_all();
+    written_up_.notify_all();
+  }
 
   // Writes the finished tasks at the front and what the first unfinished one holds.
   void Advance() {
@@ -689,7 +727,7 @@ class Coordinator {
   void StopLocked(SearchEnd end) {
     int none = -1;
     if (stop_.compare_exchange_strong(none, static_cast<int>(end))) {
-      changed_.notify_all();
+      NotifyStop();
     }
   }
 
@@ -699,14 +737,19 @@ class Coordinator {
   size_t workers_;
   std::chrono::steady_clock::time_point start_;
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  // Taken by the workers now and then: a cache line of its own, away from what they read at
+  // every decision or model.
+  alignas(64) std::mutex mutex_;
+  std::condition_variable work_added_;  // a task to take, or the search is over
+  std::condition_variable written_up_;  // the writer reached a later task
   TaskList tasks_;
   size_t idle_ = 0;
   size_t pending_ = 0;
   // Read by every worker at every decision: a cache line of their own.
   alignas(64) std::atomic<bool> hungry_{false};
   std::atomic<int> stop_{-1};
+  std::atomic<size_t> offered_{0};  // pending_, for AwaitOffer
+  std::atomic<bool> finished_{false};
   alignas(64) std::deque<WorkerFigures> figures_;
 
   uint64_t written_ = 0;
@@ -728,6 +771,7 @@ class alignas(64) Worker {
         plan_(coordinator.Plan()),
         options_(coordinator.Options()),
         id_(id),
+        ordered_(coordinator.Ordered()),
         values_(plan_.Values),
         cells_(plan_.Fixed),
         candidates_(plan_.Allowed),
@@ -756,7 +800,6 @@ class alignas(64) Worker {
         return false;
       }
     }
-    root_ = Marks();
     return true;
   }
 
@@ -807,10 +850,6 @@ class alignas(64) Worker {
   };
 
   enum class Trial : uint8_t { Fails, Holds, Waits };
-
-  Frame Marks() const {
-    return Frame{-1, bucket_trail_.size(), count_trail_.size(), candidate_trail_.size()};
-  }
 
   // The value of a row of a demanded formula under the decided entries, or kUndecided with
   // the last undecided entry that a lookup met.
@@ -1073,14 +1112,35 @@ class alignas(64) Worker {
     return Propagate(depth);
   }
 
-  // Back to the root: every open entry undecided.
-  void Reset() {
-    Undo(root_);
-    for (size_t k = 0; k < plan_.Open.size(); ++k) {
+  // Back to the first `keep` entries of the decided prefix: the later ones undecided.
+  void Rewind(size_t keep) {
+    if (keep >= decided_prefix_) {
+      return;
+    }
+    Undo(frames_[keep]);
+    for (size_t k = keep; k < decided_prefix_; ++k) {
       cells_[plan_.Open[k].Table][plan_.OpenCell[k]] = kUndecided;
       limit_[k] = AllValues(values_);
       frames_[k] = Frame{};
     }
+    decided_prefix_ = keep;
+  }
+
+  // Decides `prefix`, keeping what the last task decided of it: a worker's tasks often share
+  // their first entries.
+  bool Enter(std::span<const TruthValue> prefix) {
+    size_t keep = 0;
+    while (keep < std::min(prefix.size(), decided_prefix_) && chosen_[keep] == prefix[keep]) {
+      ++keep;
+    }
+    Rewind(keep);
+    while (decided_prefix_ < prefix.size()) {
+      const size_t k = decided_prefix_++;
+      if (!Decide(k, prefix[k])) {
+        return false;  // never: the prefix was live where it was found
+      }
+    }
+    return true;
   }
 
   // The next value of entry `depth` to try after the last; values_ when none is left. Values
@@ -1101,13 +1161,11 @@ class alignas(64) Worker {
 
   // Searches below `prefix` with the next entry limited to `mask`.
   void Run(std::span<const TruthValue> prefix, ValueSet mask) {
-    Reset();
-    const size_t base = prefix.size();
-    for (size_t k = 0; k < base; ++k) {
-      if (!Decide(k, prefix[k])) {
-        return;  // never: the prefix was live where it was found
-      }
+    if (!Enter(prefix)) {
+      Rewind(0);
+      return;
     }
+    const size_t base = prefix.size();
     limit_[base] = mask;
     size_t depth = base;
     while (!coordinator_.Stopped()) {
@@ -1151,6 +1209,8 @@ class alignas(64) Worker {
       }
       decided_ = ++depth;
     }
+    decided_prefix_ = depth + (frames_[depth].Value >= 0 ? 1 : 0);  // stopped: back to the
+    Rewind(base);                                                   // task's prefix
   }
 
   // Whether the entries from `from` on, which no demanded formula joins with those between the
@@ -1201,7 +1261,7 @@ class alignas(64) Worker {
   }
 
   void Found() {
-    if (coordinator_.Ordered()) {
+    if (ordered_) {
       coordinator_.Deliver(task_, chosen_, examined_);
     } else {
       ++counted_;
@@ -1268,6 +1328,7 @@ class alignas(64) Worker {
   const SearchPlan& plan_;
   const SearchOptions& options_;
   size_t id_;
+  bool ordered_;  // models go to the coordinator; otherwise they are only counted
   int values_;
 
   Cells cells_;                       // the tables being completed; kUndecided where open
@@ -1275,6 +1336,7 @@ class alignas(64) Worker {
   std::vector<ValueSet> limit_;       // per open entry, the values this worker's task covers
   std::vector<TruthValue> chosen_;    // per open entry, its value where decided
   std::vector<Frame> frames_;
+  size_t decided_prefix_ = 0;  // entries decided by Enter, before the task's own
   size_t decided_ = 0;
 
   std::vector<uint32_t> designated_rows_;       // per formula that must fail, rows known designated
@@ -1283,7 +1345,6 @@ class alignas(64) Worker {
   std::vector<uint32_t> bucket_trail_;          // the bucket of every push, in order
   std::vector<uint32_t> count_trail_;           // formula << 1 | failed, per count raised
   std::vector<CandidateChange> candidate_trail_;
-  Frame root_;
   std::vector<TruthValue> stack_;
   std::vector<TruthValue> resume_;
   std::vector<TruthValue> digits_;
@@ -1422,30 +1483,32 @@ void AddShardTasks(const SearchPlan& plan, const SearchShard& shard, Worker& wor
   }
 }
 
-// Runs the workers, the first in the calling thread. Each thread copies the first worker's
-// root state itself, so that what it writes lies in memory of its own (its allocations come
-// from its own arena, away from the other workers' cache lines); the first starts once every
-// copy is made.
-void RunWorkers(Worker& first, size_t workers) {
+// Runs the workers, the first in the calling thread. Each worker copies the root state of
+// `root`, which nobody changes meanwhile, itself, so that what it writes lies in memory of its
+// own (a thread's allocations come from its own arena, away from the other workers' cache
+// lines). The first starts at once; a second thread starts the others, so that the first
+// does not wait for them (starting a thread takes tens of microseconds), and starts none once
+// the search has stopped.
+void RunWorkers(Worker& root, Coordinator& coordinator, size_t workers) {
   if (workers == 1) {
-    first.Work();
+    root.Work();
     return;
   }
-  std::latch copied(static_cast<std::ptrdiff_t>(workers - 1));
-  std::vector<std::thread> threads;
-  threads.reserve(workers - 1);
-  for (size_t w = 1; w < workers; ++w) {
-    threads.emplace_back([&first, &copied, w] {
-      auto worker = std::make_unique<Worker>(first, w);
-      copied.count_down();
-      worker->Work();
-    });
-  }
-  copied.wait();
+  Worker first(root, 0);
+  std::thread second([&root, &coordinator, workers] {
+    const auto worker = std::make_unique<Worker>(root, 1);
+    std::vector<std::thread> threads;
+    threads.reserve(workers - 2);
+    for (size_t w = 2; w < workers && !coordinator.Stopped(); ++w) {
+      threads.emplace_back([&root, w] { std::make_unique<Worker>(root, w)->Work(); });
+    }
+    worker->Work();
+    for (std::thread& thread : threads) {
+      thread.join();
+    }
+  });
   first.Work();
-  for (std::thread& thread : threads) {
-    thread.join();
-  }
+  second.join();
 }
 
 }  // namespace
@@ -1474,7 +1537,7 @@ SearchSummary MatrixSearch::Run(const SearchOptions& options, const ModelSink& s
   } else {
     AddShardTasks(plan, shard, first, coordinator);
   }
-  RunWorkers(first, workers);
+  RunWorkers(first, coordinator, workers);
   return coordinator.Summary();
 }
 
