@@ -851,6 +851,11 @@ class alignas(64) Worker {
 
   enum class Trial : uint8_t { Fails, Holds, Waits };
 
+  // The trails as they are now, to undo back to.
+  Frame Marks() const {
+    return Frame{-1, bucket_trail_.size(), count_trail_.size(), candidate_trail_.size()};
+  }
+
   // The value of a row of a demanded formula under the decided entries, or kUndecided with
   // the last undecided entry that a lookup met.
   TruthValue EvaluateRow(const DemandedFormula& formula, uint32_t row, Blocked& blocked) {
