@@ -2,7 +2,8 @@
 # The search's speed as ratios measured side by side (tavrion_process_bench: each round runs
 # both commands in alternating order; the median of the per-round ratios):
 #   --jobs $(nproc) against --jobs 1 on the 5-valued separation of L9 with --count (1,514,172
-#   models) and on the 5-valued L10 search (2,764 models), target 0.7 x the processors;
+#   models) and on the 5-valued L10 search (2,764 models), target 0.7 x the processors, and
+#   on the hard case below with --count (13,369,350 models, 3 rounds), the same target;
 #   the L9 search writing its models with --json against counting them, one thread, target at
 #   most 8x;
 #   the 5-valued L10 search on one core against clingo on bench/separation.lp (Debian's gringo,
@@ -55,6 +56,11 @@ for problem in l9 l10; do
   ratio "$speedup" -- "$batch" search "$work/$problem.toml" --count --jobs 1 \
     -- "$batch" search "$work/$problem.toml" --count --jobs "$cores"
 done
+# A long search beside them, where the start of the process and its threads does not count:
+# the hard case's 13,369,350 models, three rounds.
+echo "--jobs $cores over --jobs 1, the hard 4-valued case --count:"
+once=3 ratio "$speedup" -- "$batch" search "$work/hard.toml" --count --jobs 1 \
+  -- "$batch" search "$work/hard.toml" --count --jobs "$cores"
 
 # Writing the models: the same search with its 1,514,172 JSON lines against counting them, on
 # one thread, is what the output costs beyond the search (48x when each line was built as JSON

@@ -51,6 +51,9 @@ class AxiomSearch {
     for (size_t k = 0; k < sizes.size(); ++k) {
       SearchOptions search;
       search.MaxModels = 1;
+      // The first model in the search order is the first of its class, so searching up to
+      // isomorphism finds the same one and skips the images of what failed.
+      search.UpToIsomorphism = true;
       search.Interrupted = options_.Interrupted;
       if (options_.MaxSeconds) {
         const double spent =

@@ -241,6 +241,9 @@ struct SearchPlan {
 
   // Per depth d, the share of the search space below one partial matrix with d entries decided.
   std::vector<double> Weight;
+  // Per depth d at the first entry of a table, the first entry of the later tables that no
+  // demanded formula joins with the tables from d on before them; 0 where there is none.
+  std::vector<size_t> SplitAt;
 
   // Without the identity; made on the first search up to isomorphism.
   mutable std::once_flag SymmetriesMade;
@@ -364,6 +367,55 @@ void WeighDepths(SearchPlan& plan) {
   plan.Weight.assign(plan.Open.size() + 1, 1.0);
   for (size_t d = 0; d < plan.Open.size(); ++d) {
     plan.Weight[d + 1] = plan.Weight[d] / std::popcount(plan.Allowed[d]);
+  }
+}
+
+// Where the entries left fall apart once the tables before one are decided (SplitAt). A row
+// looks up only the tables of its formula's connectives, so when no formula has a connective
+// of the tables from d to m - 1 and one of those from m on, each completion of the ones from m
+// on goes with each completion of the others.
+void FindSplits(SearchPlan& plan) {
+  const size_t n = plan.Open.size();
+  plan.SplitAt.assign(n + 1, 0);
+  std::vector<size_t> tables;  // the open ones in search order
+  std::vector<size_t> starts;  // the depth of each one's first entry
+  for (size_t d = 0; d < n; ++d) {
+    if (d == 0 || plan.Open[d].Table != plan.Open[d - 1].Table) {
+      tables.push_back(plan.Open[d].Table);
+      starts.push_back(d);
+    }
+  }
+  constexpr size_t kMostTables = 64;
+  if (tables.size() > kMostTables) {
+    return;
+  }
+  std::vector<uint64_t> uses;  // per demanded formula, the open tables it looks up
+  for (const DemandedFormula& formula : plan.Formulas) {
+    uint64_t used = 0;
+    for (size_t k = formula.Program; k < formula.Program + formula.Length; ++k) {
+      const FormulaStep& step = plan.Program[k];
+      const auto at = std::find(tables.begin(), tables.end(), step.Operand);
+      if (step.Op != FormulaStep::Kind::Variable && at != tables.end()) {
+        used |= uint64_t{1} << static_cast<unsigned>(at - tables.begin());
+      }
+    }
+    uses.push_back(used);
+  }
+  const auto range = [](size_t from, size_t to) {
+    return (to >= kMostTables ? ~uint64_t{0} : (uint64_t{1} << to) - 1) &
+           ~((uint64_t{1} << from) - 1);
+  };
+  for (size_t i = 1; i < tables.size(); ++i) {
+    for (size_t j = i + 1; j < tables.size(); ++j) {
+      const uint64_t earlier = range(i, j);
+      const uint64_t later = range(j, tables.size());
+      if (std::none_of(uses.begin(), uses.end(), [&](uint64_t used) {
+            return (used & earlier) != 0 && (used & later) != 0;
+          })) {
+        plan.SplitAt[starts[i]] = starts[j];
+        break;
+      }
+    }
   }
 }
 
@@ -799,6 +851,11 @@ class alignas(64) Worker {
 
   enum class Trial : uint8_t { Fails, Holds, Waits };
 
+  // The trails as they are now, to undo back to.
+  Frame Marks() const {
+    return Frame{-1, bucket_trail_.size(), count_trail_.size(), candidate_trail_.size()};
+  }
+
   // The value of a row of a demanded formula under the decided entries, or kUndecided with
   // the last undecided entry that a lookup met.
   TruthValue EvaluateRow(const DemandedFormula& formula, uint32_t row, Blocked& blocked) {
@@ -1138,6 +1195,10 @@ class alignas(64) Worker {
         done_ += plan_.Weight[depth + 1];
         continue;
       }
+      if (plan_.SplitAt[depth + 1] != 0 && !Completable(plan_.SplitAt[depth + 1])) {
+        done_ += plan_.Weight[depth + 1];
+        continue;
+      }
       if (cut_ != nullptr && depth + 1 == cut_depth_) {
         cut_->emplace_back(chosen_.begin(),
                            chosen_.begin() + static_cast<std::ptrdiff_t>(depth + 1));
@@ -1155,6 +1216,53 @@ class alignas(64) Worker {
     }
     decided_prefix_ = depth + (frames_[depth].Value >= 0 ? 1 : 0);  // stopped: back to the
     Rewind(base);                                                   // task's prefix
+  }
+
+  // Whether the entries from `from` on, which no demanded formula joins with those between the
+  // decided ones and them (SplitAt), have a completion under which every row that looks at
+  // them meets its demand: when they have none, no model lies below whatever the entries in
+  // between are. Leaves everything as it was.
+  bool Completable(size_t from) {
+    const size_t end = plan_.Open.size();
+    const Frame mark = Marks();
+    bool found = false;
+    size_t depth = from;
+    while (!found) {
+      if (coordinator_.Stopped()) {
+        found = true;  // the search ends anyway; nothing is dropped on the way
+        break;
+      }
+      Frame& frame = frames_[depth];
+      if (frame.Value >= 0) {
+        Undo(frame);
+      }
+      const auto mine = static_cast<ValueSet>(plan_.Allowed[depth] & candidates_[depth]);
+      int next = frame.Value + 1;
+      while (next < values_ && !Contains(mine, next)) {
+        ++next;
+      }
+      if (next >= values_) {
+        cells_[plan_.Open[depth].Table][plan_.OpenCell[depth]] = kUndecided;
+        frame = Frame{};
+        if (depth == from) {
+          break;
+        }
+        --depth;
+        continue;
+      }
+      ++examined_;
+      Tick();
+      if (Decide(depth, next)) {
+        found = depth + 1 == end;
+        ++depth;
+      }
+    }
+    Undo(mark);
+    for (size_t k = from; k < end; ++k) {
+      cells_[plan_.Open[k].Table][plan_.OpenCell[k]] = kUndecided;
+      frames_[k] = Frame{};
+    }
+    return found;
   }
 
   void Found() {
@@ -1343,6 +1451,7 @@ MatrixSearch::MatrixSearch(const Matrix& matrix) {
   LayOutRuleConnectives(matrix, *plan);
   CompileDemands(matrix, *plan);
   WeighDepths(*plan);
+  FindSplits(*plan);
   plan_ = std::move(plan);
 }
 

@@ -341,9 +341,9 @@ TEST(BatchIndependence, TextOutputIsTheTableThenEachModel) {
             "values\n"
             "\n"
             "axiom  answer                   values  designated  searched (matrices)  seconds\n"
-            "A1     independent              3       2                            55  S\n"
+            "A1     independent              3       2                            53  S\n"
             "A2     independent              3       2                            15  S\n"
-            "K      no model up to 3 values  -       -                           364  S\n"
+            "K      no model up to 3 values  -       -                           204  S\n"
             "\n"
             "A1: 3 values, designated 2\n"
             "  A1  A->(B->A)  A B  not valid:  0 0  1\n"
@@ -488,7 +488,7 @@ TEST(BatchIndependence, AnAxiomWhoseTimeRunsOutIsOpenWithTheSizesLeft) {
   const TempDir dir;
   const test_support::ChildOutcome run =
       RunBatch({"independence", Example("independence-l1-l11.toml"), "--axiom", "L9", "--axiom",
-                "L3", "--values", "4..4", "--max-seconds", "1", "--format", "json"},
+                "L3", "--values", "4..5", "--max-seconds", "1", "--format", "json"},
                dir);
   ASSERT_EQ(run.Status, 0) << run.Err;
   const json document = json::parse(run.Out);
@@ -496,14 +496,22 @@ TEST(BatchIndependence, AnAxiomWhoseTimeRunsOutIsOpenWithTheSizesLeft) {
   const json& l9 = document["axioms"][0];
   EXPECT_EQ(l9["name"], "L9");
   EXPECT_EQ(l9["answer"], "open");
-  // Its first 4-valued search takes far longer than a second (see README), so all three remain.
-  EXPECT_EQ(l9["remaining"], json::parse(R"([{"values": 4, "designated": 1},
-      {"values": 4, "designated": 2}, {"values": 4, "designated": 3}])"));
+  // Its 4-valued searches take seconds, its first 5-valued one far longer (see README): what
+  // remains is the sizes from the one the second ran out in, the 5-valued ones among them.
+  const json sizes = json::parse(R"([{"values": 4, "designated": 1},
+      {"values": 4, "designated": 2}, {"values": 4, "designated": 3},
+      {"values": 5, "designated": 1}, {"values": 5, "designated": 2},
+      {"values": 5, "designated": 3}, {"values": 5, "designated": 4}])");
+  const size_t left = l9["remaining"].size();
+  ASSERT_GE(left, 4U);
+  ASSERT_LE(left, sizes.size());
+  EXPECT_EQ(l9["remaining"],
+            json(std::vector<json>(sizes.end() - static_cast<long>(left), sizes.end())));
   EXPECT_EQ(document["axioms"][1]["answer"], "independent");
 }
 
 #ifndef _WIN32
-// POSIX only: the test sends the run SIGINT. L3 is answered at once, L9's first 4-valued search
+// POSIX only: the test sends the run SIGINT. L3 is answered at once, L9's first 5-valued search
 // does not end for minutes.
 TEST(BatchIndependence, AnInterruptStopsTheSearchesAndTheOutputHoldsTheAnswersSoFar) {
   for (const std::string format : {"text", "json"}) {
@@ -514,7 +522,7 @@ TEST(BatchIndependence, AnInterruptStopsTheSearchesAndTheOutputHoldsTheAnswersSo
     options.OutputFile = dir.File("out.txt");
     test_support::ChildProcess run = test_support::ChildProcess::Start(
         test_support::BatchCommand({"independence", Example("independence-l1-l11.toml"), "--axiom",
-                                    "L3", "--axiom", "L9", "--values", "2..4", "--format", format}),
+                                    "L3", "--axiom", "L9", "--values", "2..5", "--format", format}),
         options);
     // The text's L3 line shows when L3 is answered; the JSON document waits for the end.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -528,8 +536,9 @@ TEST(BatchIndependence, AnInterruptStopsTheSearchesAndTheOutputHoldsTheAnswersSo
     EXPECT_EQ(outcome.Status, 130) << outcome.Err;
     const std::string out = ReadFile(dir.File("out.txt"));
     if (format == "text") {
-      // 16 matrices: the rows narrow the entries before they are decided.
-      EXPECT_TRUE(std::regex_search(out, std::regex(R"(\nL3 +independent +2 +1 +16 )"))) << out;
+      // 20 matrices: the rows narrow the entries before they are decided, and "v" is tried
+      // on its own before "&" is searched.
+      EXPECT_TRUE(std::regex_search(out, std::regex(R"(\nL3 +independent +2 +1 +20 )"))) << out;
       EXPECT_EQ(out.find("L9"), std::string::npos) << out;
       EXPECT_TRUE(out.ends_with("\nstopped by an interrupt (SIGINT): 1 of 2 axioms answered\n"))
           << out;

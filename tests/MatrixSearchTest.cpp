@@ -480,80 +480,153 @@ void ExpectSameOnEveryWorkerCount(const Matrix& matrix, const SearchOptions& opt
   EXPECT_EQ(examined, one.Summary.Examined) << shard.Count << " shards";
 }
 
+// What a random problem should give, worked out by checking every completion; whether it has
+// models, and whether some of them are images of others.
+struct Checked {
+  bool Models = false;
+  bool Classes = false;
+};
+
+Checked ExpectTheModelsOfCheckingEveryCompletion(const Problem& p, size_t round,
+                                                 std::mt19937& random) {
+  const std::string file = p.File();
+  SCOPED_TRACE(file);
+  const MatrixRead read = ParseMatrix(file, "random.toml", SearchReadOptions());
+  EXPECT_TRUE(read.Value) << read.Error.Message();
+  if (!read.Value) {
+    return {};
+  }
+
+  std::vector<Completion> models;
+  for (const Completion& m : Completions(p)) {
+    if (IsModel(p, m)) {
+      models.push_back(m);
+    }
+  }
+  std::vector<std::vector<int>> expected;
+  expected.reserve(models.size());
+  for (const Completion& m : models) {
+    expected.push_back(OpenValues(p, m));
+  }
+
+  const Found found = Search(*read.Value, SearchOptions{});
+  EXPECT_EQ(found.Models, expected);
+  EXPECT_EQ(found.Tables, models);
+  EXPECT_EQ(found.Summary.Models, models.size());
+  EXPECT_TRUE(found.Summary.Complete());
+
+  // The first of each class, in order: a model not yet met as the image of an earlier one.
+  // Every image of a model is a model.
+  const std::vector<std::vector<int>> permutations = Admissible(p);
+  std::set<std::vector<int>> met;
+  std::vector<std::vector<int>> firsts;
+  const std::set<std::vector<int>> all(expected.begin(), expected.end());
+  for (const Completion& m : models) {
+    if (met.count(OpenValues(p, m)) != 0) {
+      continue;
+    }
+    firsts.push_back(OpenValues(p, m));
+    for (const std::vector<int>& s : permutations) {
+      const std::vector<int> image = OpenValues(p, Image(p, m, s));
+      EXPECT_EQ(all.count(image), 1U);
+      met.insert(image);
+    }
+  }
+  SearchOptions classes;
+  classes.UpToIsomorphism = true;
+  EXPECT_EQ(Search(*read.Value, classes).Models, firsts);
+
+  // A limit keeps the first models.
+  SearchOptions first;
+  if (!expected.empty()) {
+    first.MaxModels = 1 + random() % expected.size();
+    const Found limited = Search(*read.Value, first);
+    EXPECT_EQ(limited.Models,
+              std::vector<std::vector<int>>(
+                  expected.begin(), expected.begin() + static_cast<long>(*first.MaxModels)));
+    EXPECT_EQ(limited.Summary.End, SearchEnd::ModelLimit);
+    EXPECT_FALSE(limited.Summary.Complete());
+  }
+
+  // Every number of workers and every split into shards finds the same, in the same order.
+  if (round % 4 == 0) {
+    ExpectSameOnEveryWorkerCount(*read.Value, SearchOptions{}, random);
+    ExpectSameOnEveryWorkerCount(*read.Value, classes, random);
+    ExpectSameOnEveryWorkerCount(*read.Value, first, random);
+  }
+  return {!models.empty(), firsts.size() < expected.size()};
+}
+
 TEST(MatrixSearch, ModelsAndClassesAreThoseOfCheckingEveryCompletion) {
   std::mt19937 random(20260215);
   int with_models = 0;
   int with_classes = 0;
-  for (int round = 0; round < 1000; ++round) {
+  for (size_t round = 0; round < 1000; ++round) {
     const Problem p = RandomProblem(random);
-    const std::string file = p.File();
-    SCOPED_TRACE(file);
-    const MatrixRead read = ParseMatrix(file, "random.toml", SearchReadOptions());
-    ASSERT_TRUE(read.Value) << read.Error.Message();
-
-    std::vector<Completion> models;
-    for (const Completion& m : Completions(p)) {
-      if (IsModel(p, m)) {
-        models.push_back(m);
-      }
+    const Checked checked = ExpectTheModelsOfCheckingEveryCompletion(p, round, random);
+    if (HasFailure()) {
+      return;
     }
-    std::vector<std::vector<int>> expected;
-    expected.reserve(models.size());
-    for (const Completion& m : models) {
-      expected.push_back(OpenValues(p, m));
-    }
-
-    const Found found = Search(*read.Value, SearchOptions{});
-    ASSERT_EQ(found.Models, expected);
-    ASSERT_EQ(found.Tables, models);
-    EXPECT_EQ(found.Summary.Models, models.size());
-    EXPECT_TRUE(found.Summary.Complete());
-    with_models += models.empty() ? 0 : 1;
-
-    // The first of each class, in order: a model not yet met as the image of an earlier one.
-    // Every image of a model is a model.
-    const std::vector<std::vector<int>> permutations = Admissible(p);
-    std::set<std::vector<int>> met;
-    std::vector<std::vector<int>> firsts;
-    const std::set<std::vector<int>> all(expected.begin(), expected.end());
-    for (const Completion& m : models) {
-      if (met.count(OpenValues(p, m)) != 0) {
-        continue;
-      }
-      firsts.push_back(OpenValues(p, m));
-      for (const std::vector<int>& s : permutations) {
-        const std::vector<int> image = OpenValues(p, Image(p, m, s));
-        ASSERT_EQ(all.count(image), 1U);
-        met.insert(image);
-      }
-    }
-    SearchOptions classes;
-    classes.UpToIsomorphism = true;
-    EXPECT_EQ(Search(*read.Value, classes).Models, firsts);
-    with_classes += firsts.size() < expected.size() ? 1 : 0;
-
-    // A limit keeps the first models.
-    SearchOptions first;
-    if (!expected.empty()) {
-      first.MaxModels = 1 + random() % expected.size();
-      const Found limited = Search(*read.Value, first);
-      EXPECT_EQ(limited.Models,
-                std::vector<std::vector<int>>(
-                    expected.begin(), expected.begin() + static_cast<long>(*first.MaxModels)));
-      EXPECT_EQ(limited.Summary.End, SearchEnd::ModelLimit);
-      EXPECT_FALSE(limited.Summary.Complete());
-    }
-
-    // Every number of workers and every split into shards finds the same, in the same order.
-    if (round % 4 == 0) {
-      ExpectSameOnEveryWorkerCount(*read.Value, SearchOptions{}, random);
-      ExpectSameOnEveryWorkerCount(*read.Value, classes, random);
-      ExpectSameOnEveryWorkerCount(*read.Value, first, random);
-    }
+    with_models += checked.Models ? 1 : 0;
+    with_classes += checked.Classes ? 1 : 0;
   }
   // The random problems are not all trivial.
   EXPECT_GT(with_models, 250);
   EXPECT_GT(with_classes, 40);
+}
+
+// A problem whose demands fall apart: no formula has both "&" and "~" or "v", so once "->" and
+// "~" are decided "v" is searched on its own first, and a "v" that nothing completes drops every
+// "&" with it. Every table has open entries, "&" and "v" one to three.
+Problem FallingApart(std::mt19937& random) {
+  Problem p;
+  p.Values = 2 + static_cast<int>(random() % 2);
+  while (p.Designated.empty()) {
+    for (int v = 0; v < p.Values; ++v) {
+      if (random() % 2 == 0) {
+        p.Designated.insert(v);
+      }
+    }
+  }
+  p.ModusPonens = random() % 2 == 0;
+  const auto n = static_cast<size_t>(p.Values);
+  for (const char op : kTables) {
+    std::vector<std::vector<int>>& entries = p.Allowed[op];
+    entries.assign(op == '~' ? n : n * n, {});
+    for (std::vector<int>& entry : entries) {
+      entry = {static_cast<int>(random() % n)};
+    }
+    const size_t open = op == '&' || op == 'v' ? 1 + random() % 3 : random() % 2;
+    for (size_t k = 0; k < open; ++k) {
+      std::vector<int>& entry = entries[random() % entries.size()];
+      entry.resize(n);
+      std::iota(entry.begin(), entry.end(), 0);
+    }
+  }
+  const std::vector<char> groups[2] = {{'>', '&'}, {'>', '~', 'v'}};
+  const size_t formulas = 2 + random() % 4;
+  for (size_t i = 0; i < formulas; ++i) {
+    Formula f;
+    const std::vector<char>& ops = groups[random() % 2];
+    const int depth = 1 + static_cast<int>(random() % 3);
+    f.Root = RandomNode(f, ops, depth, random);
+    f.Require = random() % 2 == 0 ? "hold" : "fail";
+    p.Formulas.push_back(f);
+  }
+  return p;
+}
+
+TEST(MatrixSearch, ProblemsThatFallApartKeepTheModelsOfCheckingEveryCompletion) {
+  std::mt19937 random(20261222);
+  int with_models = 0;
+  for (size_t round = 0; round < 400; ++round) {
+    const Problem p = FallingApart(random);
+    with_models += ExpectTheModelsOfCheckingEveryCompletion(p, round, random).Models ? 1 : 0;
+    if (HasFailure()) {
+      return;
+    }
+  }
+  EXPECT_GT(with_models, 20);  // not all trivial
 }
 
 TEST(MatrixSearch, SymmetriesKeepTheDesignatedSetAndTheFixedEntries) {
