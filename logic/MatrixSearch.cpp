@@ -541,7 +541,7 @@ class Coordinator {
         lock.lock();
         continue;
       }
-      work_added_.wait(lock);
+      work_added_.wait_for(lock, kWakeUpAnyway);
     }
     return tasks_.end();
   }
@@ -584,8 +584,9 @@ class Coordinator {
         Task::Held{examined, std::vector<TruthValue>(open.begin(), open.end())});
     WorkerFigures& figures = figures_[task->Worker];
     ++figures.Held;
-    written_up_.wait(
-        lock, [&] { return Stopped() || figures.Held <= kHeldModels || task == tasks_.begin(); });
+    while (!Stopped() && figures.Held > kHeldModels && task != tasks_.begin()) {
+      written_up_.wait_for(lock, kWakeUpAnyway);
+    }
   }
 
   void Finish(TaskList::iterator task, uint64_t examined, uint64_t counted) {
@@ -666,6 +667,11 @@ class Coordinator {
       std::this_thread::yield();
     }
   }
+
+  // A waiting thread looks again after this long even when nobody woke it, so that a wake-up
+  // lost by the platform's condition variables (seen with the threads of mingw-w64 under wine)
+  // costs that long instead of the rest of the search.
+  static constexpr std::chrono::milliseconds kWakeUpAnyway{10};
 
   void NotifyStop() {
     work_added_.notify_all();
