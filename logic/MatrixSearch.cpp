@@ -474,10 +474,17 @@ class Coordinator {
       : plan_(plan), options_(options), sink_(sink), workers_(workers), figures_(workers) {
     start_ = std::chrono::steady_clock::now();
     next_progress_ = options_.ProgressSeconds;
+    // The fixed entries once; each model writes only its open ones over the last model's.
     tables_.resize(plan.Source->Connectives());
     for (size_t c = 0; c < tables_.size(); ++c) {
       tables_[c].resize(plan.Source->Entries[c].size());
+      const int arity = plan.Source->Arity(c);
+      for (size_t i = 0; i < tables_[c].size(); ++i) {
+        tables_[c][i] = plan.Fixed[c][CellOf(arity, i, plan.Values)];
+      }
     }
+    model_.Tables.Values = plan.Values;
+    model_.Tables.Tables.assign(tables_.begin(), tables_.end());
   }
 
   const SearchPlan& Plan() const { return plan_; }
@@ -703,21 +710,12 @@ class Coordinator {
     ++written_;
     last_examined_ = examined;
     if (sink_) {
-      SearchModel model;
-      model.Number = written_;
-      for (size_t c = 0; c < tables_.size(); ++c) {
-        const int arity = plan_.Source->Arity(c);
-        for (size_t i = 0; i < tables_[c].size(); ++i) {
-          tables_[c][i] = plan_.Fixed[c][CellOf(arity, i, plan_.Values)];
-        }
-      }
+      model_.Number = written_;
       for (size_t k = 0; k < open.size(); ++k) {
         tables_[plan_.Open[k].Table][plan_.Open[k].Index] = open[k];
       }
-      model.Tables.Values = plan_.Values;
-      model.Tables.Tables.assign(tables_.begin(), tables_.end());
-      model.Open = open;
-      if (!sink_(model)) {
+      model_.Open = open;
+      if (!sink_(model_)) {
         StopLocked(SearchEnd::Stopped);
         return;
       }
@@ -764,7 +762,8 @@ class Coordinator {
   uint64_t last_examined_ = 0;  // in order, up to the last model written
   double weight_ = 0;           // of all tasks
   double next_progress_ = 0;
-  std::vector<std::vector<TruthValue>> tables_;
+  std::vector<std::vector<TruthValue>> tables_;  // the model being written
+  SearchModel model_;                            // its tables are views of tables_
 };
 
 // One thread's search: its own partial tables, waiting rows, candidates and trails, on cache
