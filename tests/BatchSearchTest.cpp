@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -525,6 +527,7 @@ TEST(BatchSearch, TheLimitsStopTheSearchWithCompleteFalse) {
 // Interrupted while it writes models, the search finishes the line it is writing, writes its
 // summary and ends with 128 + the signal: the output holds whole lines only.
 TEST(BatchSearch, AnInterruptEndsTheSearchOnAWholeLineWithItsSummary) {
+  constexpr rlim_t kMaxOutput = rlim_t{1} << 30;
   TempDir scratch;
   WriteFile(scratch.File("open.toml"), Unconstrained());
   struct Case {
@@ -543,13 +546,23 @@ TEST(BatchSearch, AnInterruptEndsTheSearchOnAWholeLineWithItsSummary) {
     SCOPED_TRACE(std::to_string(c.signal_number) + (c.json_output ? " json" : " text"));
     test_support::ChildOptions options;
     options.OutputFile = scratch.File("out.txt");
+    // The search writes hundreds of megabytes a second and would not end by itself: should the
+    // interrupt go unnoticed, the write past this size fails and ends it, and the test fails
+    // instead of filling the disk.
+    options.BeforeStart = [] {
+      const rlimit file_size{kMaxOutput, kMaxOutput};
+      return ::setrlimit(RLIMIT_FSIZE, &file_size) == 0;
+    };
     std::vector<std::string> argv = {TAVRION_BATCH, "search", scratch.File("open.toml")};
     if (c.json_output) {
       argv.emplace_back("--json");
     }
     test_support::ChildProcess child = test_support::ChildProcess::Start(argv, options);
-    // Interrupted once it has written some models, however slow the machine.
-    for (int i = 0; i < 500 && ReadFile(scratch.File("out.txt")).size() < 20000; ++i) {
+    // Interrupted once it has written some models, however slow the machine. The size is asked
+    // for, never the file read: reading a file that grows faster than it is read never ends.
+    std::error_code error;
+    for (int i = 0; i < 500 && std::filesystem::file_size(scratch.File("out.txt"), error) < 20000;
+         ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ::kill(child.Pid(), c.signal_number);
