@@ -18,8 +18,8 @@
 // not be written; 128 + the signal when interrupted (the output ends on a whole line).
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <map>

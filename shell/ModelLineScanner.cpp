@@ -20,8 +20,7 @@ constexpr size_t kFewKeys = 8;  // compared pairwise; more are sorted
 
 // The keys of the standard tables as the line writes them, in its order and in the search's.
 constexpr std::array<std::string_view, 4> kJsonOrder = {R"("~")", R"("->")", R"("&")", R"("v")"};
-constexpr std::array<std::string_view, 4> kSearchOrder = {R"("->")", R"("~")", R"("&")",
-                                                          R"("v")"};
+constexpr std::array<std::string_view, 4> kSearchOrder = {R"("->")", R"("~")", R"("&")", R"("v")"};
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -203,8 +202,7 @@ const char* ScalarEnd(const char* at, const char* end) {
 
 // Whether [at, end) is an unsigned integer as NumberEnd took it, and its value.
 bool UnsignedOf(const char* at, const char* end, uint64_t& value) {
-  return at != end && IsDigit(*at) &&
-         std::from_chars(at, end, value).ptr == end;
+  return at != end && IsDigit(*at) && std::from_chars(at, end, value).ptr == end;
 }
 
 }  // namespace
@@ -343,8 +341,7 @@ const std::string& ModelLineScanner::TemplateFor(int values, int depth) {
 
 // The table at `at` written as the table of `depth` operands of `values` values is, its
 // entries appended; nullptr where it is not.
-const char* ModelLineScanner::TableOfDepth(const char* at, const char* end, int values,
-                                           int depth) {
+const char* ModelLineScanner::TableOfDepth(const char* at, const char* end, int values, int depth) {
   constexpr int kTen = 10;
   for (const char c : TemplateFor(values, depth)) {
     if (c != '_') {
@@ -371,8 +368,7 @@ const char* ModelLineScanner::TableOfDepth(const char* at, const char* end, int 
 
 // A table at `at`, with its entries and number of operands when it is one of `values` values,
 // else as any value (its arity -1).
-const char* ModelLineScanner::TableAt(const char* at, const char* end, int values,
-                                      Table& table) {
+const char* ModelLineScanner::TableAt(const char* at, const char* end, int values, Table& table) {
   table.First = entries_.size();
   table.Arity = -1;
   if (values >= 2 && values <= kMostValues) {
