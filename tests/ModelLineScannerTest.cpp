@@ -6,8 +6,6 @@
 // lines cut short), and a table of changes that random bytes seldom make.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <array>
 #include <random>
@@ -15,123 +13,15 @@
 #include <string_view>
 #include <vector>
 
+#include "ModelLineReference.h"
 #include "ModelLineScanner.h"
 #include "TestSupport.h"
 
 namespace tavrion {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-std::string Dumped(const Json& json) {
-  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-bool Written(const std::string& text) {
-  const Json json = Json::parse(text, nullptr, false);
-  return !json.is_discarded() && Dumped(json) == text;
-}
-
-bool HasKeys(const Json& object, std::initializer_list<std::string_view> keys) {
-  if (!object.is_object() || object.size() != keys.size()) {
-    return false;
-  }
-  auto it = object.begin();
-  for (const std::string_view key : keys) {
-    if (it.key() != key) {
-      return false;
-    }
-    ++it;
-  }
-  return true;
-}
-
-bool IsFormulaList(const Json& formulas) {
-  return formulas.is_array() && std::all_of(formulas.begin(), formulas.end(), [](const Json& f) {
-           return f.is_object() && f.contains("name") && f["name"].is_string() &&
-                  f.contains("valid") && f["valid"].is_boolean();
-         });
-}
-
-// A table's number of operands, -1 when it is no table of `values` values (at most 3).
-int TableArity(const Json& table, int values) {
-  if (table.is_number_unsigned() && table.get<uint64_t>() < static_cast<uint64_t>(values)) {
-    return 0;
-  }
-  if (!table.is_array() || table.size() != static_cast<size_t>(values)) {
-    return -1;
-  }
-  const int inner = TableArity(table[0], values);
-  if (inner < 0 || inner + 1 > 3) {
-    return -1;
-  }
-  for (const Json& entry : table) {
-    if (TableArity(entry, values) != inner) {
-      return -1;
-    }
-  }
-  return inner + 1;
-}
-
-void AppendTable(const Json& table, std::vector<uint8_t>& key) {
-  if (!table.is_array()) {
-    key.push_back(table.get<uint8_t>());
-    return;
-  }
-  for (const Json& entry : table) {
-    AppendTable(entry, key);
-  }
-}
-
-ModelLineFault ReferenceTables(const Json& tables, int values, std::vector<uint8_t>& key) {
-  constexpr std::array<std::string_view, 4> kJsonOrder = {"~", "->", "&", "v"};
-  size_t at = 0;
-  bool own = false;
-  for (auto it = tables.begin(); it != tables.end(); ++it) {
-    while (at < kJsonOrder.size() && kJsonOrder[at] != it.key()) {
-      ++at;
-    }
-    const bool standard = at < kJsonOrder.size();
-    own = own || !standard;
-    const int arity = values < 2 || values > 16 ? -1 : TableArity(it.value(), values);
-    if ((standard && own) || arity < 0 || (standard && arity != (it.key() == "~" ? 1 : 2))) {
-      return ModelLineFault::Tables;
-    }
-    at = standard ? at : 0;
-  }
-  key.clear();
-  for (const std::string symbol : {"->", "~", "&", "v"}) {
-    if (const auto it = tables.find(symbol); it != tables.end()) {
-      AppendTable(*it, key);
-    }
-  }
-  for (auto it = tables.begin(); it != tables.end(); ++it) {
-    if (std::find(kJsonOrder.begin(), kJsonOrder.end(), it.key()) == kJsonOrder.end()) {
-      AppendTable(it.value(), key);
-    }
-  }
-  return ModelLineFault::None;
-}
-
-// The reference: the line as a tree, written back.
-ModelLineFault Reference(const std::string& text, uint64_t number, int& values,
-                         std::vector<uint8_t>& key) {
-  const Json json = Json::parse(text, nullptr, false);
-  if (json.is_discarded() || !HasKeys(json, {"model", "connectives", "formulas"}) ||
-      !json["connectives"].is_object() || json["connectives"].empty() ||
-      !IsFormulaList(json["formulas"]) || Dumped(json) != text) {
-    return ModelLineFault::Form;
-  }
-  if (!json["model"].is_number_unsigned() || json["model"].get<uint64_t>() != number) {
-    return ModelLineFault::Number;
-  }
-  const Json& tables = json["connectives"];
-  if (values == 0) {
-    const Json& first = tables.begin().value();
-    values = first.is_array() ? static_cast<int>(first.size()) : 0;
-  }
-  return ReferenceTables(tables, values, key);
-}
+using test_support::Reference;
+using test_support::Written;
 
 std::vector<std::string> ModelLines(const std::string& fixture) {
   const std::string text =
