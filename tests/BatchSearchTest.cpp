@@ -4,8 +4,11 @@
 // terminal, bad input and the exit statuses.
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -584,6 +587,48 @@ TEST(BatchSearch, AnInterruptEndsTheSearchOnAWholeLineWithItsSummary) {
       EXPECT_TRUE(lines.back().starts_with(c.text_end)) << lines.back();
     }
   }
+}
+
+// True while the child runs: it has not ended (it is not waited for here, only looked at).
+bool StillRunning(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0;
+}
+
+// A reader that reads nothing holds the search in the middle of a line: the first interrupt
+// waits for that line to be written, a second ends the search at once.
+TEST(BatchSearch, ASecondInterruptEndsASearchThatCannotFinishItsLine) {
+  TempDir scratch;
+  WriteFile(scratch.File("open.toml"), Unconstrained());
+  const std::string fifo = scratch.File("out.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  // Opened for reading first, so that the child's open for writing does not wait; never read.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0) << std::strerror(errno);
+  test_support::ChildOptions options;
+  options.OutputFile = fifo;
+  test_support::ChildProcess child = test_support::ChildProcess::Start(
+      {TAVRION_BATCH, "search", scratch.File("open.toml"), "--json"}, options);
+  int queued = 0;
+  for (int i = 0; i < 500 && ::ioctl(reader, FIONREAD, &queued) == 0 && queued < 65536; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // until the pipe is full
+  }
+  ::kill(child.Pid(), SIGINT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(StillRunning(child.Pid())) << "the first interrupt ended a search mid-line";
+  ::kill(child.Pid(), SIGINT);
+  for (int i = 0; i < 1000 && StillRunning(child.Pid()); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const bool ended = !StillRunning(child.Pid());
+  if (!ended) {
+    ::kill(child.Pid(), SIGKILL);
+  }
+  const test_support::ChildOutcome run = child.Wait();
+  ::close(reader);
+  EXPECT_TRUE(ended) << "the second interrupt did not end the search";
+  EXPECT_EQ(run.Status, 130) << run.Err;
 }
 
 TEST(BatchSearch, OnATerminalAProgressLineIsShownAndClearedAtTheEnd) {
