@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <fcntl.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -31,6 +30,7 @@
 
 #include "BatchRun.h"
 #include "ChildProcess.h"
+#include "TerminalRun.h"
 #include "TestSupport.h"
 
 namespace tavrion {
@@ -634,34 +634,14 @@ TEST(BatchSearch, ASecondInterruptEndsASearchThatCannotFinishItsLine) {
 TEST(BatchSearch, OnATerminalAProgressLineIsShownAndClearedAtTheEnd) {
   TempDir scratch;
   WriteFile(scratch.File("endless.toml"), Endless());
-  const std::string file = scratch.File("endless.toml");
   const std::string out = scratch.File("out.txt");
-  int terminal = -1;
-  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-  if (child < 0) {
-    // A chroot or container without /dev/pts mounted has no pseudo-terminals to give.
-    GTEST_SKIP() << "no pseudo-terminal can be opened here: " << std::strerror(errno);
+  const test_support::TerminalRun run = test_support::RunOnATerminal(
+      {TAVRION_BATCH, "search", scratch.File("endless.toml"), "--max-seconds", "1.5"}, out);
+  if (!run.Opened) {
+    GTEST_SKIP() << run.Why;
   }
-  if (child == 0) {
-    // Standard error stays on the terminal; standard output goes to a file.
-    std::FILE* output = std::freopen(out.c_str(), "w", stdout);
-    if (output == nullptr) {
-      _exit(126);
-    }
-    execl(TAVRION_BATCH, TAVRION_BATCH, "search", file.c_str(), "--max-seconds", "1.5",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  std::string shown;
-  std::array<char, 4096> buffer{};
-  for (ssize_t got; (got = read(terminal, buffer.data(), buffer.size())) > 0;) {
-    shown.append(buffer.data(), static_cast<size_t>(got));
-  }
-  close(terminal);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(run.Status, 0);
+  const std::string& shown = run.Shown;
   EXPECT_TRUE(std::regex_search(
       shown, std::regex("^\rsearch: [0-9]+\\.[0-9]{2}% of the space decided, (about [0-9]+ "
                         "(s|min [0-9]+ s|h [0-9]+ min|days) left|more than a century left|time "
