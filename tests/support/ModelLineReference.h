@@ -43,7 +43,8 @@ inline bool HasKeys(const ReferenceJson& object, std::initializer_list<std::stri
 }
 
 inline bool IsFormulaList(const ReferenceJson& formulas) {
-  return formulas.is_array() && std::all_of(formulas.begin(), formulas.end(), [](const ReferenceJson& f) {
+  return formulas.is_array() &&
+         std::all_of(formulas.begin(), formulas.end(), [](const ReferenceJson& f) {
            return f.is_object() && f.contains("name") && f["name"].is_string() &&
                   f.contains("valid") && f["valid"].is_boolean();
          });
@@ -79,7 +80,8 @@ inline void AppendTable(const ReferenceJson& table, std::vector<uint8_t>& key) {
   }
 }
 
-inline ModelLineFault ReferenceTables(const ReferenceJson& tables, int values, std::vector<uint8_t>& key) {
+inline ModelLineFault ReferenceTables(const ReferenceJson& tables, int values,
+                                      std::vector<uint8_t>& key) {
   constexpr std::array<std::string_view, 4> kJsonOrder = {"~", "->", "&", "v"};
   size_t at = 0;
   bool own = false;
@@ -111,7 +113,7 @@ inline ModelLineFault ReferenceTables(const ReferenceJson& tables, int values, s
 
 // The reference: the line as a tree, written back.
 inline ModelLineFault Reference(const std::string& text, uint64_t number, int& values,
-                         std::vector<uint8_t>& key) {
+                                std::vector<uint8_t>& key) {
   const ReferenceJson json = ReferenceJson::parse(text, nullptr, false);
   if (json.is_discarded() || !HasKeys(json, {"model", "connectives", "formulas"}) ||
       !json["connectives"].is_object() || json["connectives"].empty() ||
