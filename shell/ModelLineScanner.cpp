@@ -327,7 +327,9 @@ const std::string& ModelLineScanner::TemplateFor(int values, int depth) {
   if (template_values_ != values) {
     template_values_ = values;
     templates_.assign(1, "_");
+    leaves_.assign(1, 1);
     for (int d = 1; d <= kMostArity; ++d) {
+      leaves_.push_back(leaves_.back() * static_cast<size_t>(values));
       std::string form = "[";
       for (int v = 0; v < values; ++v) {
         form += v == 0 ? "" : ",";
@@ -343,7 +345,28 @@ const std::string& ModelLineScanner::TemplateFor(int values, int depth) {
 // entries appended; nullptr where it is not.
 const char* ModelLineScanner::TableOfDepth(const char* at, const char* end, int values, int depth) {
   constexpr int kTen = 10;
-  for (const char c : TemplateFor(values, depth)) {
+  const std::string& form = TemplateFor(values, depth);
+  if (values <= kTen) {  // every entry one digit: the table is as long as its form
+    if (static_cast<size_t>(end - at) < form.size()) {
+      return nullptr;
+    }
+    const size_t first = entries_.size();
+    entries_.resize(first + leaves_[static_cast<size_t>(depth)]);
+    uint8_t* entry = entries_.data() + first;
+    for (size_t i = 0; i < form.size(); ++i) {
+      const auto digit = static_cast<unsigned>(at[i] - '0');
+      if (form[i] == '_') {
+        if (digit >= static_cast<unsigned>(values)) {
+          return nullptr;
+        }
+        *entry++ = static_cast<uint8_t>(digit);
+      } else if (at[i] != form[i]) {
+        return nullptr;
+      }
+    }
+    return at + form.size();
+  }
+  for (const char c : form) {
     if (c != '_') {
       if (at == end || *at != c) {
         return nullptr;

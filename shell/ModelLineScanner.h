@@ -85,6 +85,7 @@ class ModelLineScanner {
   // The written form of a table of each depth for `template_values_` values, '_' for each entry.
   int template_values_ = 0;
   std::vector<std::string> templates_;
+  std::vector<size_t> leaves_;  // the entries of a table of each depth
 };
 
 }  // namespace tavrion
