@@ -143,7 +143,7 @@ class LineModel {
   bool Read(const std::vector<uint8_t>& key, uint64_t number) {
     size_t at = 0;
     model_.Tables.Values = matrix_.Values;
-    model_.Tables.Tables.assign(matrix_.Connectives(), {});
+    model_.Tables.Tables.resize(matrix_.Connectives());
     for (size_t c = 0; c < matrix_.Connectives(); ++c) {
       const std::vector<ValueSet>& entries = matrix_.Entries[c];
       if (entries.size() > key.size() - at) {
