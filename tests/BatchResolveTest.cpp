@@ -240,6 +240,23 @@ INSTANTIATE_TEST_SUITE_P(Strategies, AgainstCadical,
                            return name;
                          });
 
+// A set that holds the empty clause is refuted by it, in both proof formats: LRAT, which must
+// derive the empty clause, derives it from that one.
+TEST(BatchResolve, ASetThatHoldsTheEmptyClauseIsRefutedByIt) {
+  TempDir scratch;
+  const std::vector<Literals> sets[] = {
+      {{}},
+      {{1, 2}, {}, {-1}},
+      {{1}, {-1, 2}, {}},
+  };
+  for (const std::string strategy : {"saturate", "given-clause", "dp"}) {
+    for (const std::vector<Literals>& clauses : sets) {
+      SCOPED_TRACE(strategy + ": " + DimacsText(2, clauses));
+      EXPECT_EQ(ResolveAndCheck(2, clauses, scratch, strategy).Status, 20);
+    }
+  }
+}
+
 // The output with the time it took blanked.
 std::string WithoutTime(const std::string& out) {
   static const std::regex kTime{"c time: [0-9]+\\.[0-9]{3} s\n"};
