@@ -60,6 +60,7 @@ bench: build
 	  { echo "The $(PRESET) preset builds no benchmarks" >&2; exit 1; }
 	build/$(PRESET)/bench/tavrion_bench
 	build/$(PRESET)/bench/tavrion_process_bench --rounds $(BENCH_ROUNDS)
+	bench/shard-bench.sh build/$(PRESET)
 
 bench-resolve: build
 	@scripts/install-deps.sh prover

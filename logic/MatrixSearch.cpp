@@ -1556,11 +1556,13 @@ uint64_t AtTheNodes(const CutNodes& cut) {
   return std::accumulate(cut.Examined.begin(), cut.Examined.end(), uint64_t{0});
 }
 
-// Replaces every heavy piece by its live children, probed, while the split's budget lasts.
+// Replaces every heavy piece by its live children, probed while the probe budget lasts (a child
+// not probed counts as heavy). Cutting below a piece examines a few matrices only, but those
+// count too, and the cuts stop at twice the budget.
 void SplitHeavyPieces(const SearchShard& shard, ShardSplit& split, Worker& worker) {
   std::vector<ShardPiece> pieces;
   for (ShardPiece& piece : split.Pieces) {
-    if (!piece.Heavy || split.Spent >= shard.ProbeSteps) {
+    if (!piece.Heavy || split.Spent >= 2 * shard.ProbeSteps) {
       pieces.push_back(std::move(piece));
       continue;
     }
@@ -1609,8 +1611,10 @@ ShardSplit SplitForShards(const SearchPlan& plan, const SearchShard& shard, Work
 
 // The shard of each piece, from 0: the heavy ones in turn, in search order; then the others,
 // the largest first, each to the shard with the fewest heavy pieces and among those the
-// fewest matrices so far (the lowest number among equals).
-std::vector<uint32_t> DealPieces(const std::vector<ShardPiece>& pieces, uint32_t count) {
+// fewest matrices so far (the lowest number among equals), the first shard starting with the
+// matrices above the pieces.
+std::vector<uint32_t> DealPieces(const ShardSplit& split, uint32_t count) {
+  const std::vector<ShardPiece>& pieces = split.Pieces;
   std::vector<uint32_t> shard(pieces.size(), 0);
   std::vector<uint64_t> heavy(count, 0);
   std::vector<size_t> light;
@@ -1630,7 +1634,7 @@ std::vector<uint32_t> DealPieces(const std::vector<ShardPiece>& pieces, uint32_t
   using Load = std::tuple<uint64_t, uint64_t, uint32_t>;  // heavy pieces, matrices, shard
   std::priority_queue<Load, std::vector<Load>, std::greater<>> least;
   for (uint32_t s = 0; s < count; ++s) {
-    least.emplace(heavy[s], 0, s);
+    least.emplace(heavy[s], s == 0 ? split.Above : 0, s);
   }
   for (const size_t i : light) {
     const auto [heavier, matrices, s] = least.top();
@@ -1648,7 +1652,7 @@ void AddShardTasks(const SearchPlan& plan, const SearchShard& shard, Worker& wor
   if (shard.Index == 1) {
     coordinator.AddExamined(split.Above);
   }
-  const std::vector<uint32_t> owner = DealPieces(split.Pieces, shard.Count);
+  const std::vector<uint32_t> owner = DealPieces(split, shard.Count);
   for (size_t i = 0; i < split.Pieces.size(); ++i) {
     if (owner[i] + 1 != shard.Index) {
       continue;

@@ -103,13 +103,15 @@ struct SearchProgress {
 //   probe runs out is heavy;
 // - while there are fewer than max(kShardHeavyPieces, kShardSubtrees * Count) heavy pieces,
 //   every heavy piece is replaced by its live subtrees one entry deeper, each probed;
-// - the probes and cuts below heavy pieces stop once they examined ProbeSteps matrices (a
-//   piece not probed then counts as heavy), so that the split costs every shard at most about
-//   ProbeSteps + PieceSteps matrices, whatever the size of the search;
+// - the probes stop once the probes and the cuts below heavy pieces examined ProbeSteps
+//   matrices (a piece not probed then counts as heavy), the cuts at twice that, so that the
+//   split costs every shard at most about 2 * ProbeSteps matrices (and the cut), whatever the
+//   size of the search;
 // - the heavy pieces are dealt out in turn in search order; then the light ones, the largest
 //   first, each to the shard with the fewest heavy pieces and among those the fewest matrices.
 // A shard searches its pieces in search order. The matrices examined above the pieces count in
-// the first shard, so the shards' counts add up to the whole search's.
+// the first shard (and so in its share when the light pieces are dealt), so that the shards'
+// counts add up to the whole search's.
 inline constexpr uint32_t kShardSubtrees = 16;
 inline constexpr uint64_t kShardHeavyPieces = 256;
 inline constexpr uint64_t kShardPieceSteps = 256;
