@@ -52,6 +52,7 @@ Refutation DerivationLog::RefutationOf(uint32_t index) const {
     }
   }
   Refutation refutation;
+  refutation.FirstDerivedId = first_derived_id_;
   // Inputs first, in the order of their ids, then the derived clauses in the order made.
   for (const bool inputs : {true, false}) {
     for (uint32_t k = 0; k <= index; ++k) {

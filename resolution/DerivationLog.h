@@ -60,7 +60,10 @@ class DerivationLog {
   // id; returns its index.
   uint32_t AddDerived(std::span<const uint32_t> codes, uint32_t left, uint32_t right);
   // The id derived clauses start from; only before the first is recorded.
-  void SetFirstDerivedId(int64_t id) { next_id_ = id; }
+  void SetFirstDerivedId(int64_t id) {
+    first_derived_id_ = id;
+    next_id_ = id;
+  }
 
   size_t Size() const { return ids_.size(); }
   std::span<const uint32_t> Codes(uint32_t index) const {
@@ -82,6 +85,7 @@ class DerivationLog {
   std::vector<int64_t> ids_;
   std::vector<uint32_t> left_;
   std::vector<uint32_t> right_;
+  int64_t first_derived_id_ = 1;
   int64_t next_id_ = 1;
 };
 

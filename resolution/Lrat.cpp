@@ -26,6 +26,14 @@ void AppendLrat(std::string& out, const Refutation& refutation) {
   for (const RefutationStep& step : refutation.Steps) {
     AppendStep(out, step);
   }
+  // An LRAT proof ends by deriving the empty clause: an empty clause of the input yields it at
+  // once, as the one hint that is false with no literal assigned.
+  if (!refutation.Steps.empty() && refutation.Steps.back().IsInput()) {
+    out += std::to_string(refutation.FirstDerivedId);
+    out += " 0 ";
+    out += std::to_string(refutation.Steps.back().Id);
+    out += " 0\n";
+  }
 }
 
 ReportStatus WriteLrat(const std::string& path, const Refutation& refutation) {

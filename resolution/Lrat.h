@@ -2,6 +2,7 @@
 // derived clause, "ID LITERALS 0 HINTS 0", where the hints are the ids of the clauses that,
 // with the clause's literals all false, become unit and then false in turn; for a resolvent,
 // its two parents. The input clauses are not written: their ids are their positions in the set.
+// A set that holds the empty clause is refuted by one line that derives it from that clause.
 //
 //   tavrion::ReportStatus status = tavrion::WriteLrat("proof.lrat", refutation);
 #pragma once

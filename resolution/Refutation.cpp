@@ -50,6 +50,7 @@ int ComplementaryUnit(const MyClauseList& set, size_t last) {
 Refutation TrimRefutation(const MyClauseList& set, std::span<const int64_t> input_ids,
                           int64_t first_derived_id) {
   Refutation refutation;
+  refutation.FirstDerivedId = first_derived_id;
   const auto& clauses = set.Clauses();
   const auto& origins = set.Origins();
   if (clauses.empty()) {

@@ -35,6 +35,10 @@ struct RefutationStep {
 // from, the last one the empty clause.
 struct Refutation {
   std::vector<RefutationStep> Steps;
+  // The id of the first derived clause, or the one it would have had: one more than the number
+  // of input clauses. A set that holds the empty clause is refuted by it alone, with no step
+  // derived, and a proof format that must derive the empty clause takes this id for it.
+  int64_t FirstDerivedId = 0;
 };
 
 // The refutation in a set whose last clause completes a contradiction: the empty clause, or a

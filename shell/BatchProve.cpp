@@ -135,19 +135,26 @@ std::optional<std::pair<const Cnf*, size_t>> Falsified(const Assignment& model, 
   return std::nullopt;
 }
 
-ProverLimits LimitsFor(const ProverRequest& request, Output& out, Clock::time_point start) {
+// The limits of a run, with its trace lines and, on a terminal, a progress line rewritten in
+// place each second. An interrupt ends the run here, with a comment line on how far it got.
+ProverLimits LimitsFor(const ProverRequest& request, Output& out, ProgressLine& progress,
+                       Clock::time_point start) {
   ProverLimits limits;
   limits.MaxClauses = request.MaxClauses;
   limits.MaxSeconds = request.MaxSeconds;
   if (request.Trace && !request.Quiet) {
-    limits.OnTrace = [&out](const TraceStep& step) { out.Write(Comment(TraceLine(step))); };
+    limits.OnTrace = [&out, &progress](const TraceStep& step) {
+      progress.Clear();
+      out.Write(Comment(TraceLine(step)));
+    };
   }
-  const bool terminal = !request.Quiet && platform::IsTerminal(stderr);
+  const bool show = !request.Quiet && progress.OnTerminal();
   auto last_shown = std::make_shared<Clock::time_point>(start);
   const char* what = request.Elimination ? "eliminated" : "given";
-  limits.OnProgress = [&out, quiet = request.Quiet, terminal, last_shown, start, what](
+  limits.OnProgress = [&out, &progress, quiet = request.Quiet, show, last_shown, start, what](
                           uint64_t steps, size_t clauses) {
     if (const int interrupt = platform::PendingInterrupt(); interrupt != 0) {
+      progress.Clear();
       if (!quiet) {
         out.Write(Comment("interrupted by " + SignalName(interrupt) +
                           " while resolving: " + std::to_string(steps) + " " + what + ", " +
@@ -157,11 +164,11 @@ ProverLimits LimitsFor(const ProverRequest& request, Output& out, Clock::time_po
       std::_Exit(128 + interrupt);  // nothing else is open yet: no proof has been started
     }
     const Clock::time_point now = Clock::now();
-    if (terminal && now - *last_shown >= std::chrono::seconds(1)) {
+    if (show && now - *last_shown >= std::chrono::seconds(1)) {
       *last_shown = now;
       const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - start).count();
-      std::fprintf(stderr, "c resolving: %" PRIu64 " %s, %zu clauses kept, %lld s\n", steps, what,
-                   clauses, static_cast<long long>(seconds));
+      progress.Show("c resolving: " + std::to_string(steps) + " " + what + ", " +
+                    Counted(clauses, "clause") + " kept, " + std::to_string(seconds) + " s");
     }
   };
   return limits;
@@ -340,7 +347,10 @@ int RunProver(const ProverRequest& request) {
   Output out(request.OutputPath);
   Write(out, HeadLines(request, cnf, support_set), request.Quiet);
   SetActivity("deciding the clauses of " + request.Path);
-  const ProverResult result = Decide(request, cnf, support_set, LimitsFor(request, out, start));
+  ProgressLine progress;
+  const ProverResult result =
+      Decide(request, cnf, support_set, LimitsFor(request, out, progress, start));
+  progress.Clear();
   SetActivity("writing the answer for " + request.Path);
   const std::chrono::duration<double> elapsed = Clock::now() - start;
 

@@ -23,6 +23,7 @@
 #include "LratChecker.h"
 #include "PlatformExpectations.h"
 #include "RefutationChecker.h"
+#include "TerminalRun.h"
 #include "TestSupport.h"
 
 namespace tavrion {
@@ -238,6 +239,23 @@ INSTANTIATE_TEST_SUITE_P(Strategies, AgainstCadical,
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
+
+// A set that holds the empty clause is refuted by it, in both proof formats: LRAT, which must
+// derive the empty clause, derives it from that one.
+TEST(BatchResolve, ASetThatHoldsTheEmptyClauseIsRefutedByIt) {
+  TempDir scratch;
+  const std::vector<Literals> sets[] = {
+      {{}},
+      {{1, 2}, {}, {-1}},
+      {{1}, {-1, 2}, {}},
+  };
+  for (const std::string strategy : {"saturate", "given-clause", "dp"}) {
+    for (const std::vector<Literals>& clauses : sets) {
+      SCOPED_TRACE(strategy + ": " + DimacsText(2, clauses));
+      EXPECT_EQ(ResolveAndCheck(2, clauses, scratch, strategy).Status, 20);
+    }
+  }
+}
 
 // The output with the time it took blanked.
 std::string WithoutTime(const std::string& out) {
@@ -896,6 +914,34 @@ TEST(BatchResolve, AnInterruptEndsTheSearchWithALineThatSaysSo) {
     const std::string last = out.substr(out.rfind('\n', out.size() - 2) + 1);
     EXPECT_TRUE(last.starts_with("c interrupted by SIGINT while ")) << out;
     EXPECT_FALSE(std::filesystem::exists(scratch.File("p")));
+  }
+}
+#endif
+
+#ifndef _WIN32  // a pseudo-terminal: POSIX only
+// On a terminal each strategy shows how far it got on one line, rewritten in place each second,
+// and clears it at the end; the answer on standard output holds none of it.
+TEST(BatchResolve, OnATerminalAProgressLineIsRewrittenInPlaceAndClearedAtTheEnd) {
+  TempDir scratch;
+  WriteFile(scratch.File("php.cnf"), PigeonholeText(8, 7));
+  const std::pair<std::string, std::string> cases[] = {
+      {"given-clause", "c resolving: [0-9]+ given, [0-9]+ clauses? kept, [0-9]+ s"},
+      {"dp", "c resolving: [0-9]+ eliminated, [0-9]+ clauses? kept, [0-9]+ s"},
+      {"saturate", "c saturating: [0-9]+ clauses?, [0-9]+ pairs visited, [0-9]+ s"},
+  };
+  for (const auto& [strategy, line] : cases) {
+    SCOPED_TRACE(strategy);
+    const test_support::TerminalRun run = test_support::RunOnATerminal(
+        test_support::BatchCommand({"resolve", scratch.File("php.cnf"), "--strategy", strategy,
+                                    "--max-seconds", "2.5", "--max-clauses", "100000000"}),
+        scratch.File("out.txt"));
+    if (!run.Opened) {
+      GTEST_SKIP() << run.Why;
+    }
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_TRUE(std::regex_match(run.Shown, std::regex("(\r" + line + "\x1b\\[K)+\r\x1b\\[K")))
+        << run.Shown;
+    EXPECT_EQ(ReadFile(scratch.File("out.txt")).find("resolving:"), std::string::npos);
   }
 }
 #endif

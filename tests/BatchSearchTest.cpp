@@ -4,8 +4,10 @@
 // terminal, bad input and the exit statuses.
 #include <gtest/gtest.h>
 #ifndef _WIN32
-#include <pty.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -28,6 +30,7 @@
 
 #include "BatchRun.h"
 #include "ChildProcess.h"
+#include "TerminalRun.h"
 #include "TestSupport.h"
 
 namespace tavrion {
@@ -586,37 +589,59 @@ TEST(BatchSearch, AnInterruptEndsTheSearchOnAWholeLineWithItsSummary) {
   }
 }
 
+// True while the child runs: it has not ended (it is not waited for here, only looked at).
+bool StillRunning(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0;
+}
+
+// A reader that reads nothing holds the search in the middle of a line: the first interrupt
+// waits for that line to be written, a second ends the search at once.
+TEST(BatchSearch, ASecondInterruptEndsASearchThatCannotFinishItsLine) {
+  TempDir scratch;
+  WriteFile(scratch.File("open.toml"), Unconstrained());
+  const std::string fifo = scratch.File("out.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  // Opened for reading first, so that the child's open for writing does not wait; never read.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0) << std::strerror(errno);
+  test_support::ChildOptions options;
+  options.OutputFile = fifo;
+  test_support::ChildProcess child = test_support::ChildProcess::Start(
+      {TAVRION_BATCH, "search", scratch.File("open.toml"), "--json"}, options);
+  int queued = 0;
+  for (int i = 0; i < 500 && ::ioctl(reader, FIONREAD, &queued) == 0 && queued < 65536; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // until the pipe is full
+  }
+  ::kill(child.Pid(), SIGINT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(StillRunning(child.Pid())) << "the first interrupt ended a search mid-line";
+  ::kill(child.Pid(), SIGINT);
+  for (int i = 0; i < 1000 && StillRunning(child.Pid()); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const bool ended = !StillRunning(child.Pid());
+  if (!ended) {
+    ::kill(child.Pid(), SIGKILL);
+  }
+  const test_support::ChildOutcome run = child.Wait();
+  ::close(reader);
+  EXPECT_TRUE(ended) << "the second interrupt did not end the search";
+  EXPECT_EQ(run.Status, 130) << run.Err;
+}
+
 TEST(BatchSearch, OnATerminalAProgressLineIsShownAndClearedAtTheEnd) {
   TempDir scratch;
   WriteFile(scratch.File("endless.toml"), Endless());
-  const std::string file = scratch.File("endless.toml");
   const std::string out = scratch.File("out.txt");
-  int terminal = -1;
-  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-  if (child < 0) {
-    // A chroot or container without /dev/pts mounted has no pseudo-terminals to give.
-    GTEST_SKIP() << "no pseudo-terminal can be opened here: " << std::strerror(errno);
+  const test_support::TerminalRun run = test_support::RunOnATerminal(
+      {TAVRION_BATCH, "search", scratch.File("endless.toml"), "--max-seconds", "1.5"}, out);
+  if (!run.Opened) {
+    GTEST_SKIP() << run.Why;
   }
-  if (child == 0) {
-    // Standard error stays on the terminal; standard output goes to a file.
-    std::FILE* output = std::freopen(out.c_str(), "w", stdout);
-    if (output == nullptr) {
-      _exit(126);
-    }
-    execl(TAVRION_BATCH, TAVRION_BATCH, "search", file.c_str(), "--max-seconds", "1.5",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  std::string shown;
-  std::array<char, 4096> buffer{};
-  for (ssize_t got; (got = read(terminal, buffer.data(), buffer.size())) > 0;) {
-    shown.append(buffer.data(), static_cast<size_t>(got));
-  }
-  close(terminal);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(run.Status, 0);
+  const std::string& shown = run.Shown;
   EXPECT_TRUE(std::regex_search(
       shown, std::regex("^\rsearch: [0-9]+\\.[0-9]{2}% of the space decided, (about [0-9]+ "
                         "(s|min [0-9]+ s|h [0-9]+ min|days) left|more than a century left|time "
