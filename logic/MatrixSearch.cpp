@@ -1419,7 +1419,7 @@ class alignas(64) Worker {
   static constexpr uint64_t kNoBudget = ~uint64_t{0} - 1;
   uint64_t budget_ = kNoBudget;  // a probe stops once it examined more
   bool probing_ = false;         // models are not handed out
-  uint64_t examined_ = 0;  // in the task at hand
+  uint64_t examined_ = 0;        // in the task at hand
   uint64_t counted_ = 0;
   uint64_t total_examined_ = 0;
   uint64_t total_counted_ = 0;

@@ -648,8 +648,8 @@ void ExpectShardsSplitDeeperToCoverTheSearch(const Problem& p, std::mt19937& ran
     shard.PieceSteps = 1 + random() % 6;
     shard.ProbeSteps = random() % 2 == 0 ? uint64_t{1} << 20U : 5 + random() % 60;
     SCOPED_TRACE(std::to_string(shard.Count) + " shards, probes of " +
-                 std::to_string(shard.PieceSteps) + " steps, " +
-                 std::to_string(shard.ProbeSteps) + " in all" + (classes ? ", classes" : ""));
+                 std::to_string(shard.PieceSteps) + " steps, " + std::to_string(shard.ProbeSteps) +
+                 " in all" + (classes ? ", classes" : ""));
     std::vector<std::vector<int>> models;
     uint64_t examined = 0;
     for (shard.Index = 1; shard.Index <= shard.Count; ++shard.Index) {
