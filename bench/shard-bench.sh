@@ -7,7 +7,8 @@
 #     SHARD_BENCH_OLD naming another tavrion-batch (an older build), its figure beside;
 #   - the whole search on one thread over its N shards run at once, each on one thread, at most
 #     as many at a time as there are processors (xargs -P): the median of the per-round ratios,
-#     each round timing the whole search and then the shards, target at least half the shards
+#     each round timing the whole search and then the shards (and the older build's shards
+#     beside, with SHARD_BENCH_OLD), target at least half the shards
 #     run at a time on the hard case (the L9 and L10 searches take a fraction of a second on one
 #     thread, so there the start of each process and the split, which every shard works out for
 #     itself, weigh: their ratio is printed without a target).
@@ -42,6 +43,12 @@ largest_over_mean() {
 
 now() { date +%s.%N; }
 
+# The median of the numbers in $1, separated by spaces.
+median_of() {
+  tr ' ' '\n' <<<"$1" | sed '/^$/d' | sort -g |
+    awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
 echo "Shards, $cores processors, load average $(cut -d ' ' -f 1 /proc/loadavg)"
 echo "The largest shard's matrices examined over the mean:"
 for problem in $problems; do
@@ -65,16 +72,22 @@ for problem in $problems; do
     "$batch" search "$work/$problem.toml" --count --json --jobs 1 >/dev/null
     whole=$(awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }')
     for n in $counts; do
-      start=$(now)
-      shards "$batch" "$problem" "$n" "$((n < cores ? n : cores))" >/dev/null
-      ratios[$n]+="$(awk -v w="$whole" -v a="$start" -v b="$(now)" 'BEGIN { print w / (b - a) }') "
+      for side in new ${old:+old}; do
+        start=$(now)
+        shards "$([ $side = new ] && echo "$batch" || echo "$old")" "$problem" "$n" \
+          "$((n < cores ? n : cores))" >/dev/null
+        ratios[$side$n]+="$(awk -v w="$whole" -v a="$start" -v b="$(now)" \
+          'BEGIN { print w / (b - a) }') "
+      done
     done
   done
   for n in $counts; do
     at_once=$((n < cores ? n : cores))
-    median=$(tr ' ' '\n' <<<"${ratios[$n]}" | sed '/^$/d' | sort -g |
-      awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+    median=$(median_of "${ratios[new$n]}")
     line=$(printf '  %-4s N=%-3s %6sx  (%s at a time)' "$problem" "$n" "$median" "$at_once")
+    if [ -n "$old" ]; then
+      line+=$(printf '   (old: %sx)' "$(median_of "${ratios[old$n]}")")
+    fi
     if [ "$problem" = hard ]; then
       target=$(awk -v c="$at_once" 'BEGIN { printf "%.1f", c / 2 }')
       verdict=$(awk -v r="$median" -v t="$target" 'BEGIN { print (r >= t ? "met" : "MISSED") }')

@@ -838,12 +838,15 @@ class alignas(64) Worker {
   // The live partial matrices with `depth` entries decided below `node` (a partial matrix, its
   // entries in search order; empty for the file's), in search order, each with what deciding
   // its last entry examined; and the matrices looked at to find them, `node`'s own included.
+  // `depth` is at most the number of open entries; models met are not handed out.
   uint64_t Cut(std::span<const TruthValue> node, size_t depth, CutNodes& below) {
     const double done = done_;
     examined_ = 0;
     cut_ = &below;
     cut_depth_ = depth;
+    probing_ = true;
     RunBelow(node);
+    probing_ = false;
     cut_ = nullptr;
     done_ = done;
     return examined_;
@@ -1558,11 +1561,12 @@ uint64_t AtTheNodes(const CutNodes& cut) {
 
 // Replaces every heavy piece by its live children, probed while the probe budget lasts (a child
 // not probed counts as heavy). Cutting below a piece examines a few matrices only, but those
-// count too, and the cuts stop at twice the budget.
-void SplitHeavyPieces(const SearchShard& shard, ShardSplit& split, Worker& worker) {
+// count too, and the cuts stop at twice the budget. A complete matrix (all `open` entries
+// decided) stays as it is.
+void SplitHeavyPieces(const SearchShard& shard, size_t open, ShardSplit& split, Worker& worker) {
   std::vector<ShardPiece> pieces;
   for (ShardPiece& piece : split.Pieces) {
-    if (!piece.Heavy || split.Spent >= 2 * shard.ProbeSteps) {
+    if (!piece.Heavy || split.Spent >= 2 * shard.ProbeSteps || piece.Node.size() == open) {
       pieces.push_back(std::move(piece));
       continue;
     }
@@ -1603,7 +1607,7 @@ ShardSplit SplitForShards(const SearchPlan& plan, const SearchShard& shard, Work
     if (heavy == 0 || heavy >= heavy_enough) {
       break;
     }
-    SplitHeavyPieces(shard, split, worker);
+    SplitHeavyPieces(shard, plan.Open.size(), split, worker);
   }
   worker.Reset();
   return split;
