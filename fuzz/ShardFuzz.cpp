@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(models == 1 || (reader.Key().size() == last.size() && last < reader.Key()),
           "keys ascend strictly, all of one length");
     Check(reader.Line().find('\n') == std::string::npos &&
-              text.find(reader.Line() + "\n") != std::string_view::npos,
+              text.find(std::string(reader.Line()) + "\n") != std::string_view::npos,
           "a model line is a line of the input");
     last = reader.Key();
   }

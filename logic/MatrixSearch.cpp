@@ -507,6 +507,7 @@ class Coordinator {
     weight_ += task.Weight;
     tasks_.push_back(std::move(task));
     ++pending_;
+    NoteFront();
   }
   void AddExamined(uint64_t examined) { base_examined_ += examined; }
 
@@ -580,6 +581,24 @@ class Coordinator {
     return true;
   }
 
+  // True when `task` is the one being written. Read without the lock, so only a hint: a task
+  // that is at the front stays there until its worker finishes it, and one that is not may
+  // get there at any moment.
+  bool AtFront(TaskList::iterator task) const {
+    return front_.load(std::memory_order_acquire) == &*task;
+  }
+
+  // Models that `task`'s worker gathered on its own, in order, handed over at once: one taking
+  // of the lock for many models of a task that waits for the writer. Empties `held`.
+  void DeliverHeld(TaskList::iterator task, std::vector<Task::Held>& held) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    HandOver(task, held);
+    WorkerFigures& figures = figures_[task->Worker];
+    while (!Stopped() && figures.Held > kHeldModels && task != tasks_.begin()) {
+      written_up_.wait_for(lock, kWakeUpAnyway);
+    }
+  }
+
   // A model found by `worker` in `task`, its count of matrices examined then.
   void Deliver(TaskList::iterator task, std::span<const TruthValue> open, uint64_t examined) {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -599,8 +618,11 @@ class Coordinator {
     }
   }
 
-  void Finish(TaskList::iterator task, uint64_t examined, uint64_t counted) {
+  // The end of `task`, with the models its worker still holds.
+  void Finish(TaskList::iterator task, std::vector<Task::Held>& held, uint64_t examined,
+              uint64_t counted) {
     const std::lock_guard<std::mutex> lock(mutex_);
+    HandOver(task, held);
     task->Done = true;
     task->Examined = examined;
     task->Counted = counted;
@@ -683,6 +705,27 @@ class Coordinator {
   // costs that long instead of the rest of the search.
   static constexpr std::chrono::milliseconds kWakeUpAnyway{10};
 
+  // Writes the models of the task at the front, holds those of a later one; under the lock.
+  void HandOver(TaskList::iterator task, std::vector<Task::Held>& held) {
+    if (Stopped()) {
+      held.clear();
+      return;
+    }
+    if (task == tasks_.begin()) {
+      for (const Task::Held& model : held) {
+        Write(model.Open, base_examined_ + model.Examined);
+      }
+    } else {
+      figures_[task->Worker].Held += held.size();
+      std::move(held.begin(), held.end(), std::back_inserter(task->Waiting));
+    }
+    held.clear();
+  }
+
+  void NoteFront() {
+    front_.store(tasks_.empty() ? nullptr : &tasks_.front(), std::memory_order_release);
+  }
+
   void NotifyStop() {
     work_added_.notify_all();
     written_up_.notify_all();
@@ -704,6 +747,7 @@ class Coordinator {
       counted_ += front.Counted;
       tasks_.pop_front();
     }
+    NoteFront();
   }
 
   void Write(std::span<const TruthValue> open, uint64_t examined) {
@@ -755,7 +799,8 @@ class Coordinator {
   // Read by every worker at every decision: a cache line of their own.
   alignas(64) std::atomic<bool> hungry_{false};
   std::atomic<int> stop_{-1};
-  std::atomic<size_t> offered_{0};  // pending_, for AwaitOffer
+  std::atomic<const Task*> front_{nullptr};  // the task being written, for AtFront
+  std::atomic<size_t> offered_{0};           // pending_, for AwaitOffer
   std::atomic<bool> finished_{false};
   alignas(64) std::deque<WorkerFigures> figures_;
 
@@ -827,7 +872,7 @@ class alignas(64) Worker {
       counted_ = 0;
       Run(task->Prefix, task->Mask);
       Publish();
-      coordinator_.Finish(task, examined_, counted_);
+      coordinator_.Finish(task, held_, examined_, counted_);
       total_examined_ += examined_;
       total_counted_ += counted_;
       examined_ = 0;
@@ -1321,14 +1366,23 @@ class alignas(64) Worker {
     return found;
   }
 
+  // A model of a task that waits for the writer stays with the worker until it has gathered
+  // kModelsHandedOver of them, so that it takes the coordinator's lock once for them all.
   void Found() {
     if (probing_) {
       return;
     }
-    if (ordered_) {
-      coordinator_.Deliver(task_, chosen_, examined_);
-    } else {
+    if (!ordered_) {
       ++counted_;
+      return;
+    }
+    if (held_.empty() && coordinator_.AtFront(task_)) {
+      coordinator_.Deliver(task_, chosen_, examined_);
+      return;
+    }
+    held_.push_back(Task::Held{examined_, std::vector<TruthValue>(chosen_.begin(), chosen_.end())});
+    if (held_.size() >= kModelsHandedOver || coordinator_.AtFront(task_)) {
+      coordinator_.DeliverHeld(task_, held_);
     }
   }
 
@@ -1399,6 +1453,7 @@ class alignas(64) Worker {
   std::vector<ValueSet> candidates_;  // per open entry, the values the rows leave it
   std::vector<ValueSet> limit_;       // per open entry, the values this worker's task covers
   std::vector<TruthValue> chosen_;    // per open entry, its value where decided
+  std::vector<Task::Held> held_;      // models of the task not yet handed to the coordinator
   std::vector<Frame> frames_;
   size_t decided_prefix_ = 0;  // entries decided by Enter, before the task's own
   size_t decided_ = 0;

@@ -124,8 +124,10 @@ struct SearchShard {
 };
 
 // A worker whose models wait for earlier ones holds at most this many before it waits too, so
-// a search holds at most Jobs * kHeldModels models, each its open values and 16 bytes.
+// a search holds at most Jobs * (kHeldModels + kModelsHandedOver) models, each its open values
+// and 16 bytes. A worker hands the models of such a task over kModelsHandedOver at a time.
 inline constexpr size_t kHeldModels = 4096;
+inline constexpr size_t kModelsHandedOver = 256;
 
 // The limits hold for every search, also one whose open entries no formula constrains: the
 // clock is looked at after at most a few hundred steps of any kind.

@@ -17,7 +17,9 @@
 // with the file's name), or a --matrix file that is not the shards'; 1 when the output could
 // not be written; 128 + the signal when interrupted (the output ends on a whole line).
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -26,6 +28,7 @@
 #include <queue>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BatchHelp.h"
@@ -140,7 +143,7 @@ class LineModel {
   bool Read(const std::vector<uint8_t>& key, uint64_t number) {
     size_t at = 0;
     model_.Tables.Values = matrix_.Values;
-    model_.Tables.Tables.assign(matrix_.Connectives(), {});
+    model_.Tables.Tables.resize(matrix_.Connectives());
     for (size_t c = 0; c < matrix_.Connectives(); ++c) {
       const std::vector<ValueSet>& entries = matrix_.Entries[c];
       if (entries.size() > key.size() - at) {
@@ -185,7 +188,7 @@ class ModelCheck {
 
   // False with the message printed when the line is not search's.
   bool Matches(const ShardReader& reader, const std::string& path) {
-    const std::string& line = reader.Line();
+    const std::string_view line = reader.Line();
     if (model_.Read(reader.Key(), reader.Number())) {
       const std::string& expected = writer_.JsonLine(model_.Model());
       if (expected.size() == line.size() + 1 && expected.compare(0, line.size(), line) == 0) {
@@ -306,10 +309,15 @@ bool CheckShards(const MergeCommand& command, MatrixOfShards& matrix, Shards& sh
   return true;
 }
 
-// The model line with its number replaced.
-std::string Renumbered(const std::string& line, uint64_t number) {
-  const size_t comma = line.find(',');
-  return "{\"model\":" + std::to_string(number) + line.substr(comma) + "\n";
+// The model line with its number replaced, with its end of line, into `to`.
+void Renumber(std::string_view line, uint64_t number, std::string& to) {
+  constexpr size_t kDigits = 24;
+  std::array<char, kDigits> digits{};
+  char* end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+  to.assign("{\"model\":");
+  to.append(digits.data(), static_cast<size_t>(end - digits.data()));
+  to.append(line.substr(line.find(',')));
+  to += '\n';
 }
 
 SearchEnd EndOf(const ShardSummary& summary) {
@@ -350,7 +358,8 @@ class MergedOutput {
     if (command_.Text && model_->Read(reader.Key(), number)) {  // checked before
       writer_->Model(model_->Model());
     } else if (!command_.Text) {
-      out_.Write(Renumbered(reader.Line(), number));
+      Renumber(reader.Line(), number, line_);
+      out_.Write(line_);
     }
   }
 
@@ -367,6 +376,7 @@ class MergedOutput {
   batch::Output& out_;
   std::optional<batch::ModelWriter> writer_;
   std::optional<LineModel> model_;
+  std::string line_;  // the JSON line last written
 };
 
 // Writes the models of all shards in search order, at most `limit`; false with the message

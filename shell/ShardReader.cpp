@@ -14,13 +14,10 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr size_t kChunk = 65536;
-constexpr int kMostValues = 16;
-constexpr int kMostArity = 3;
 constexpr uint32_t kMostShards = 1000000;
-
-// The tables of a model line as search writes them, and where they go in the key.
-constexpr std::array<std::string_view, 4> kJsonOrder = {"~", "->", "&", "v"};
-constexpr std::array<std::string_view, 4> kSearchOrder = {"->", "~", "&", "v"};
+// The shard, header and summary lines are read as JSON values, whose writing back recurses:
+// they are refused deeper than search writes them (at most 4).
+constexpr size_t kMostDepth = 16;
 
 std::string Dumped(const Json& json) {
   return json.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -40,59 +37,13 @@ bool HasKeys(const Json& object, std::initializer_list<std::string_view> keys) {
   return true;
 }
 
-bool IsValue(const Json& value, int values) {
-  return value.is_number_unsigned() && value.get<uint64_t>() < static_cast<uint64_t>(values);
-}
-
-// A table of `values` values: a value for a connective of no operands, else nested lists of
-// `values` entries, one level per operand ("~" one, "->", "&" and "v" two, at most kMostArity).
-// Its number of operands, or -1 when it is no such table.
-int TableArity(const Json& table, int values) {
-  if (IsValue(table, values)) {
-    return 0;
+// The line as JSON, discarded when it is not one value as a JSON writer writes it or is
+// nested deeper than kMostDepth.
+Json Parsed(ModelLineScanner& scanner, std::string_view line) {
+  if (!scanner.Canonical(line, kMostDepth)) {
+    return Json(Json::value_t::discarded);
   }
-  if (!table.is_array() || table.size() != static_cast<size_t>(values)) {
-    return -1;
-  }
-  const int inner = TableArity(table[0], values);
-  if (inner < 0 || inner + 1 > kMostArity) {
-    return -1;
-  }
-  for (const Json& entry : table) {
-    if (TableArity(entry, values) != inner) {
-      return -1;
-    }
-  }
-  return inner + 1;
-}
-
-int StandardArity(std::string_view symbol) {
-  return symbol == "~" ? 1 : 2;
-}
-
-// The entries in row-major order.
-void AppendTable(const Json& table, std::vector<uint8_t>& key) {
-  if (!table.is_array()) {
-    key.push_back(table.get<uint8_t>());
-    return;
-  }
-  for (const Json& entry : table) {
-    AppendTable(entry, key);
-  }
-}
-
-// The verdicts of the reported formulas: each with at least its name and whether it is valid.
-bool IsFormulaList(const Json& formulas) {
-  if (!formulas.is_array()) {
-    return false;
-  }
-  for (const Json& formula : formulas) {
-    if (!formula.is_object() || !formula.contains("name") || !formula["name"].is_string() ||
-        !formula.contains("valid") || !formula["valid"].is_boolean()) {
-      return false;
-    }
-  }
-  return true;
+  return Json::parse(line, nullptr, false);
 }
 
 bool IsEnd(const Json& end) {
@@ -112,13 +63,15 @@ bool ShardReader::Fail(const std::string& what) {
 
 ShardReader::Got ShardReader::ReadLine() {
   while (true) {
-    const size_t end = buffer_.find('\n', buffer_at_);
+    const size_t end = buffer_.find('\n', scanned_);
     if (end != std::string::npos) {
-      line_.assign(buffer_, buffer_at_, end - buffer_at_);
+      line_ = std::string_view(buffer_).substr(buffer_at_, end - buffer_at_);
       buffer_at_ = end + 1;
+      scanned_ = buffer_at_;
       ++line_number_;
       return Got::Line;
     }
+    scanned_ = buffer_.size();  // a long line is looked through once
     if (buffer_.size() - buffer_at_ > kMaxShardLine) {
       ++line_number_;
       Fail("a line longer than " + std::to_string(kMaxShardLine) + " bytes");
@@ -133,6 +86,7 @@ ShardReader::Got ShardReader::ReadLine() {
       return Got::End;
     }
     buffer_.erase(0, buffer_at_);
+    scanned_ -= buffer_at_;
     buffer_at_ = 0;
     const size_t had = buffer_.size();
     buffer_.resize(had + kChunk);
@@ -156,7 +110,7 @@ bool ShardReader::Start() {
   if (got == Got::End) {
     return Fail("empty: no shard line");
   }
-  const Json json = Json::parse(line_, nullptr, false);
+  const Json json = Parsed(scanner_, line_);
   if (json.is_discarded() || !HasKeys(json, {"shard"}) ||
       !HasKeys(json["shard"], {"index", "count", "matrix_sha256"}) || Dumped(json) != line_) {
     return Fail("not the shard line that search --shard writes first");
@@ -190,7 +144,7 @@ bool ShardReader::ReadHeader() {
   if (got == Got::End) {
     return Fail("truncated: no header line after the shard line (the search was cut short?)");
   }
-  Json json = Json::parse(line_, nullptr, false);
+  Json json = Parsed(scanner_, line_);
   if (json.is_discarded() || !HasKeys(json, {"header"}) || !json["header"].is_object() ||
       Dumped(json) != line_) {
     return Fail("not the header line that search --json writes");
@@ -228,51 +182,17 @@ bool ShardReader::Next() {
   return ReadModel(line_);
 }
 
-bool ShardReader::ReadModel(const std::string& text) {
-  const Json json = Json::parse(text, nullptr, false);
-  if (json.is_discarded() || !HasKeys(json, {"model", "connectives", "formulas"}) ||
-      !json["connectives"].is_object() || json["connectives"].empty() ||
-      !IsFormulaList(json["formulas"]) || Dumped(json) != text) {
-    return Fail("not a model line as search --json writes it");
-  }
-  const Json& model = json["model"];
-  if (!model.is_number_unsigned() || model.get<uint64_t>() != number_ + 1) {
-    return Fail("the model numbers do not run 1, 2, 3, ... (expected " +
-                std::to_string(number_ + 1) + ")");
-  }
-  const Json& tables = json["connectives"];
-  if (values_ == 0) {
-    const Json& first = tables.begin().value();
-    values_ = first.is_array() ? static_cast<int>(first.size()) : 0;
-  }
-  // The four of ->, ~, & and v first, in the order the line lists them, then the file's own.
-  size_t at = 0;
-  bool own = false;
-  for (auto it = tables.begin(); it != tables.end(); ++it) {
-    while (at < kJsonOrder.size() && kJsonOrder[at] != it.key()) {
-      ++at;
-    }
-    const bool standard = at < kJsonOrder.size();
-    own = own || !standard;
-    const int arity = values_ < 2 || values_ > kMostValues ? -1 : TableArity(it.value(), values_);
-    if ((standard && own) || arity < 0 || (standard && arity != StandardArity(it.key()))) {
+bool ShardReader::ReadModel(std::string_view text) {
+  switch (scanner_.Scan(text, number_ + 1, values_, key_)) {
+    case ModelLineFault::Form:
+      return Fail("not a model line as search --json writes it");
+    case ModelLineFault::Number:
+      return Fail("the model numbers do not run 1, 2, 3, ... (expected " +
+                  std::to_string(number_ + 1) + ")");
+    case ModelLineFault::Tables:
       return Fail("not a model line as search --json writes it: its tables");
-    }
-    if (!standard) {
-      at = 0;
-    }
-  }
-  key_.clear();
-  for (const std::string_view symbol : kSearchOrder) {
-    const auto it = tables.find(std::string(symbol));
-    if (it != tables.end()) {
-      AppendTable(*it, key_);
-    }
-  }
-  for (auto it = tables.begin(); it != tables.end(); ++it) {
-    if (std::find(kJsonOrder.begin(), kJsonOrder.end(), it.key()) == kJsonOrder.end()) {
-      AppendTable(it.value(), key_);
-    }
+    case ModelLineFault::None:
+      break;
   }
   if (number_ > 0 && (key_.size() != last_key_.size() || key_ <= last_key_)) {
     return Fail("the models are not in the order of the search");
@@ -282,8 +202,8 @@ bool ShardReader::ReadModel(const std::string& text) {
   return true;
 }
 
-bool ShardReader::ReadSummary(const std::string& text) {
-  const Json json = Json::parse(text, nullptr, false);
+bool ShardReader::ReadSummary(std::string_view text) {
+  const Json json = Parsed(scanner_, text);
   if (json.is_discarded() || !HasKeys(json, {"summary"}) ||
       !HasKeys(json["summary"], {"models", "complete", "examined", "seconds", "end"}) ||
       Dumped(json) != text) {

@@ -15,7 +15,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "ModelLineScanner.h"
 
 namespace tavrion {
 
@@ -61,8 +64,8 @@ class ShardReader {
   // The model's tables in the order of the search: the entries of "->", "~", "&" and "v", each
   // row by row. Models of one matrix are in search order exactly when these are ascending.
   const std::vector<uint8_t>& Key() const { return key_; }
-  // The model's line, without its end of line.
-  const std::string& Line() const { return line_; }
+  // The model's line, without its end of line, valid until the next call of Next().
+  std::string_view Line() const { return line_; }
   uint64_t Number() const { return number_; }
   size_t LineNumber() const { return line_number_; }
 
@@ -77,13 +80,14 @@ class ShardReader {
   Got ReadLine();
   bool Fail(const std::string& what);
   bool ReadHeader();
-  bool ReadModel(const std::string& text);
-  bool ReadSummary(const std::string& text);
+  bool ReadModel(std::string_view text);
+  bool ReadSummary(std::string_view text);
 
   std::string name_;
   Source source_;
   std::string buffer_;
-  size_t buffer_at_ = 0;
+  size_t buffer_at_ = 0;  // where the next line begins
+  size_t scanned_ = 0;    // how far the buffer has no end of line
   bool source_done_ = false;
 
   ShardHeader header_;
@@ -91,7 +95,8 @@ class ShardReader {
   std::string header_without_file_;
   std::string file_;
   ShardSummary summary_;
-  std::string line_;
+  std::string_view line_;  // in buffer_
+  ModelLineScanner scanner_;
   std::vector<uint8_t> key_;
   std::vector<uint8_t> last_key_;
   uint64_t number_ = 0;
