@@ -62,6 +62,7 @@ bench: build
 	build/$(PRESET)/bench/tavrion_bench
 	build/$(PRESET)/bench/tavrion_process_bench --rounds $(BENCH_ROUNDS)
 	bench/merge-bench.sh build/$(PRESET)
+	bench/shard-bench.sh build/$(PRESET)
 
 bench-resolve: build
 	@scripts/install-deps.sh prover

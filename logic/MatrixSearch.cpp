@@ -54,10 +54,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <numeric>
+#include <queue>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 namespace tavrion {
@@ -504,6 +507,7 @@ class Coordinator {
     weight_ += task.Weight;
     tasks_.push_back(std::move(task));
     ++pending_;
+    NoteFront();
   }
   void AddExamined(uint64_t examined) { base_examined_ += examined; }
 
@@ -577,6 +581,24 @@ class Coordinator {
     return true;
   }
 
+  // True when `task` is the one being written. Read without the lock, so only a hint: a task
+  // that is at the front stays there until its worker finishes it, and one that is not may
+  // get there at any moment.
+  bool AtFront(TaskList::iterator task) const {
+    return front_.load(std::memory_order_acquire) == &*task;
+  }
+
+  // Models that `task`'s worker gathered on its own, in order, handed over at once: one taking
+  // of the lock for many models of a task that waits for the writer. Empties `held`.
+  void DeliverHeld(TaskList::iterator task, std::vector<Task::Held>& held) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    HandOver(task, held);
+    WorkerFigures& figures = figures_[task->Worker];
+    while (!Stopped() && figures.Held > kHeldModels && task != tasks_.begin()) {
+      written_up_.wait_for(lock, kWakeUpAnyway);
+    }
+  }
+
   // A model found by `worker` in `task`, its count of matrices examined then.
   void Deliver(TaskList::iterator task, std::span<const TruthValue> open, uint64_t examined) {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -596,8 +618,11 @@ class Coordinator {
     }
   }
 
-  void Finish(TaskList::iterator task, uint64_t examined, uint64_t counted) {
+  // The end of `task`, with the models its worker still holds.
+  void Finish(TaskList::iterator task, std::vector<Task::Held>& held, uint64_t examined,
+              uint64_t counted) {
     const std::lock_guard<std::mutex> lock(mutex_);
+    HandOver(task, held);
     task->Done = true;
     task->Examined = examined;
     task->Counted = counted;
@@ -680,6 +705,27 @@ class Coordinator {
   // costs that long instead of the rest of the search.
   static constexpr std::chrono::milliseconds kWakeUpAnyway{10};
 
+  // Writes the models of the task at the front, holds those of a later one; under the lock.
+  void HandOver(TaskList::iterator task, std::vector<Task::Held>& held) {
+    if (Stopped()) {
+      held.clear();
+      return;
+    }
+    if (task == tasks_.begin()) {
+      for (const Task::Held& model : held) {
+        Write(model.Open, base_examined_ + model.Examined);
+      }
+    } else {
+      figures_[task->Worker].Held += held.size();
+      std::move(held.begin(), held.end(), std::back_inserter(task->Waiting));
+    }
+    held.clear();
+  }
+
+  void NoteFront() {
+    front_.store(tasks_.empty() ? nullptr : &tasks_.front(), std::memory_order_release);
+  }
+
   void NotifyStop() {
     work_added_.notify_all();
     written_up_.notify_all();
@@ -701,6 +747,7 @@ class Coordinator {
       counted_ += front.Counted;
       tasks_.pop_front();
     }
+    NoteFront();
   }
 
   void Write(std::span<const TruthValue> open, uint64_t examined) {
@@ -752,7 +799,8 @@ class Coordinator {
   // Read by every worker at every decision: a cache line of their own.
   alignas(64) std::atomic<bool> hungry_{false};
   std::atomic<int> stop_{-1};
-  std::atomic<size_t> offered_{0};  // pending_, for AwaitOffer
+  std::atomic<const Task*> front_{nullptr};  // the task being written, for AtFront
+  std::atomic<size_t> offered_{0};           // pending_, for AwaitOffer
   std::atomic<bool> finished_{false};
   alignas(64) std::deque<WorkerFigures> figures_;
 
@@ -764,6 +812,13 @@ class Coordinator {
   double next_progress_ = 0;
   std::vector<std::vector<TruthValue>> tables_;  // the model being written
   SearchModel model_;                            // its tables are views of tables_
+};
+
+// Partial matrices found by Worker::Cut, in search order, and what deciding the last entry of
+// each examined (the matrix itself, and the look for a completion of the entries it splits off).
+struct CutNodes {
+  std::vector<std::vector<TruthValue>> Nodes;
+  std::vector<uint64_t> Examined;
 };
 
 // One thread's search: its own partial tables, waiting rows, candidates and trails, on cache
@@ -817,7 +872,7 @@ class alignas(64) Worker {
       counted_ = 0;
       Run(task->Prefix, task->Mask);
       Publish();
-      coordinator_.Finish(task, examined_, counted_);
+      coordinator_.Finish(task, held_, examined_, counted_);
       total_examined_ += examined_;
       total_counted_ += counted_;
       examined_ = 0;
@@ -825,16 +880,47 @@ class alignas(64) Worker {
     }
   }
 
-  // The live partial matrices with `depth` entries decided, in search order, and the matrices
-  // looked at to find them.
-  uint64_t Cut(size_t depth, std::vector<std::vector<TruthValue>>& subtrees) {
+  // The live partial matrices with `depth` entries decided below `node` (a partial matrix, its
+  // entries in search order; empty for the file's), in search order, each with what deciding
+  // its last entry examined; and the matrices looked at to find them, `node`'s own included.
+  // `depth` is at most the number of open entries; models met are not handed out.
+  uint64_t Cut(std::span<const TruthValue> node, size_t depth, CutNodes& below) {
+    const double done = done_;
     examined_ = 0;
-    cut_ = &subtrees;
+    cut_ = &below;
     cut_depth_ = depth;
-    Run({}, AllValues(values_));
+    probing_ = true;
+    RunBelow(node);
+    probing_ = false;
     cut_ = nullptr;
+    done_ = done;
     return examined_;
   }
+
+  // Searches below `node` for at most `budget` matrices examined: when it runs through, they
+  // are what a task of `node` examines, `node` itself included. Models met are neither handed
+  // out nor counted.
+  struct Probed {
+    uint64_t Examined = 0;
+    bool Through = false;  // the probe ran through the subtree
+  };
+  Probed Probe(std::span<const TruthValue> node, uint64_t budget) {
+    const double done = done_;
+    examined_ = 0;
+    budget_ = budget;
+    probing_ = true;
+    RunBelow(node);
+    probing_ = false;
+    budget_ = kNoBudget;
+    Probed probed;
+    probed.Examined = std::exchange(examined_, 0);
+    probed.Through = probed.Examined <= budget && !coordinator_.Stopped();
+    done_ = done;
+    return probed;
+  }
+
+  // Back to the root: nothing decided.
+  void Reset() { Rewind(0); }
 
  private:
   struct Frame {
@@ -1169,6 +1255,15 @@ class alignas(64) Worker {
     return next;
   }
 
+  // Searches the subtree of `node`, or the whole tree for an empty one.
+  void RunBelow(std::span<const TruthValue> node) {
+    if (node.empty()) {
+      Run({}, AllValues(values_));
+    } else {
+      Run(node.first(node.size() - 1), static_cast<ValueSet>(1U << node.back()));
+    }
+  }
+
   // Searches below `prefix` with the next entry limited to `mask`.
   void Run(std::span<const TruthValue> prefix, ValueSet mask) {
     if (!Enter(prefix)) {
@@ -1178,7 +1273,7 @@ class alignas(64) Worker {
     const size_t base = prefix.size();
     limit_[base] = mask;
     size_t depth = base;
-    while (!coordinator_.Stopped()) {
+    while (!coordinator_.Stopped() && examined_ <= budget_) {
       Frame& frame = frames_[depth];
       if (frame.Value >= 0) {
         Undo(frame);
@@ -1194,7 +1289,7 @@ class alignas(64) Worker {
         decided_ = --depth;
         continue;
       }
-      ++examined_;
+      const uint64_t before = examined_++;
       Tick();
       if (!Decide(depth, next) || (symmetries_ != nullptr && !Canonical(base, depth))) {
         done_ += plan_.Weight[depth + 1];
@@ -1205,8 +1300,9 @@ class alignas(64) Worker {
         continue;
       }
       if (cut_ != nullptr && depth + 1 == cut_depth_) {
-        cut_->emplace_back(chosen_.begin(),
-                           chosen_.begin() + static_cast<std::ptrdiff_t>(depth + 1));
+        cut_->Nodes.emplace_back(chosen_.begin(),
+                                 chosen_.begin() + static_cast<std::ptrdiff_t>(depth + 1));
+        cut_->Examined.push_back(examined_ - before);
         continue;
       }
       if (depth + 1 == plan_.Open.size()) {
@@ -1233,8 +1329,8 @@ class alignas(64) Worker {
     bool found = false;
     size_t depth = from;
     while (!found) {
-      if (coordinator_.Stopped()) {
-        found = true;  // the search ends anyway; nothing is dropped on the way
+      if (coordinator_.Stopped() || examined_ > budget_) {
+        found = true;  // the search or probe ends anyway; nothing is dropped on the way
         break;
       }
       Frame& frame = frames_[depth];
@@ -1270,11 +1366,23 @@ class alignas(64) Worker {
     return found;
   }
 
+  // A model of a task that waits for the writer stays with the worker until it has gathered
+  // kModelsHandedOver of them, so that it takes the coordinator's lock once for them all.
   void Found() {
-    if (ordered_) {
-      coordinator_.Deliver(task_, chosen_, examined_);
-    } else {
+    if (probing_) {
+      return;
+    }
+    if (!ordered_) {
       ++counted_;
+      return;
+    }
+    if (held_.empty() && coordinator_.AtFront(task_)) {
+      coordinator_.Deliver(task_, chosen_, examined_);
+      return;
+    }
+    held_.push_back(Task::Held{examined_, std::vector<TruthValue>(chosen_.begin(), chosen_.end())});
+    if (held_.size() >= kModelsHandedOver || coordinator_.AtFront(task_)) {
+      coordinator_.DeliverHeld(task_, held_);
     }
   }
 
@@ -1345,6 +1453,7 @@ class alignas(64) Worker {
   std::vector<ValueSet> candidates_;  // per open entry, the values the rows leave it
   std::vector<ValueSet> limit_;       // per open entry, the values this worker's task covers
   std::vector<TruthValue> chosen_;    // per open entry, its value where decided
+  std::vector<Task::Held> held_;      // models of the task not yet handed to the coordinator
   std::vector<Frame> frames_;
   size_t decided_prefix_ = 0;  // entries decided by Enter, before the task's own
   size_t decided_ = 0;
@@ -1363,9 +1472,12 @@ class alignas(64) Worker {
   std::vector<uint32_t> canon_;  // per depth and symmetry, where Compare goes on (Canonical)
 
   TaskList::iterator task_{};
-  std::vector<std::vector<TruthValue>>* cut_ = nullptr;
+  CutNodes* cut_ = nullptr;
   size_t cut_depth_ = 0;
-  uint64_t examined_ = 0;  // in the task at hand
+  static constexpr uint64_t kNoBudget = ~uint64_t{0} - 1;
+  uint64_t budget_ = kNoBudget;  // a probe stops once it examined more
+  bool probing_ = false;         // models are not handed out
+  uint64_t examined_ = 0;        // in the task at hand
   uint64_t counted_ = 0;
   uint64_t total_examined_ = 0;
   uint64_t total_counted_ = 0;
@@ -1468,25 +1580,143 @@ std::span<const OpenEntry> MatrixSearch::Open() const {
 
 namespace {
 
-// The tasks of a shard: the tree cut at the first depth with enough live subtrees, every
-// Count-th of them from the Index-th on. Returns false when the search stopped meanwhile.
-void AddShardTasks(const SearchPlan& plan, const SearchShard& shard, Worker& worker,
-                   Coordinator& coordinator) {
-  std::vector<std::vector<TruthValue>> subtrees;
+// A subtree of a shard split: the partial matrix at its top, and whether its probe ran out
+// of steps (a heavy piece); when it did not, the matrices a task of it examines.
+struct ShardPiece {
+  std::vector<TruthValue> Node;
+  uint64_t Examined = 0;
+  bool Heavy = true;
+};
+
+struct ShardSplit {
+  std::vector<ShardPiece> Pieces;  // in search order
+  uint64_t Above = 0;              // the matrices examined above the pieces, the root's included
+  uint64_t Spent = 0;              // by the probes and the cuts below heavy pieces
+};
+
+// Appends the pieces of `cut`, each probed while the split's budget lasts (heavy when not).
+void AddPieces(const CutNodes& cut, const SearchShard& shard, ShardSplit& split,
+               std::vector<ShardPiece>& pieces, Worker& worker) {
+  for (const std::vector<TruthValue>& node : cut.Nodes) {
+    ShardPiece piece{node, 0, true};
+    if (split.Spent < shard.ProbeSteps) {
+      const Worker::Probed probed = worker.Probe(piece.Node, shard.PieceSteps);
+      split.Spent += probed.Examined;
+      piece.Heavy = !probed.Through;
+      piece.Examined = probed.Examined;
+    }
+    pieces.push_back(std::move(piece));
+  }
+}
+
+// What deciding the last entries of the nodes of `cut` examined: a task of each counts it.
+uint64_t AtTheNodes(const CutNodes& cut) {
+  return std::accumulate(cut.Examined.begin(), cut.Examined.end(), uint64_t{0});
+}
+
+// Replaces every heavy piece by its live children, probed while the probe budget lasts (a child
+// not probed counts as heavy). Cutting below a piece examines a few matrices only, but those
+// count too, and the cuts stop at twice the budget. A complete matrix (all `open` entries
+// decided) stays as it is.
+void SplitHeavyPieces(const SearchShard& shard, size_t open, ShardSplit& split, Worker& worker) {
+  std::vector<ShardPiece> pieces;
+  for (ShardPiece& piece : split.Pieces) {
+    if (!piece.Heavy || split.Spent >= 2 * shard.ProbeSteps || piece.Node.size() == open) {
+      pieces.push_back(std::move(piece));
+      continue;
+    }
+    CutNodes below;
+    const uint64_t examined = worker.Cut(piece.Node, piece.Node.size() + 1, below);
+    split.Spent += examined;
+    split.Above += examined - AtTheNodes(below);
+    AddPieces(below, shard, split, pieces, worker);
+  }
+  split.Pieces = std::move(pieces);
+}
+
+uint64_t HeavyPieces(const std::vector<ShardPiece>& pieces) {
+  return static_cast<uint64_t>(std::count_if(pieces.begin(), pieces.end(),
+                                             [](const ShardPiece& piece) { return piece.Heavy; }));
+}
+
+// The split of the tree into pieces for shard.Count shards (SearchShard), the same for every
+// shard: it depends on the matrix, the count and the probe budgets alone.
+ShardSplit SplitForShards(const SearchPlan& plan, const SearchShard& shard, Worker& worker,
+                          Coordinator& coordinator) {
+  ShardSplit split;
+  CutNodes cut;
   uint64_t examined = 0;
+  const uint64_t enough = uint64_t{kShardSubtrees} * shard.Count;
   for (size_t depth = 1;; ++depth) {
-    subtrees.clear();
-    examined = worker.Cut(depth, subtrees);
-    if (coordinator.Stopped() || subtrees.size() >= uint64_t{kShardSubtrees} * shard.Count ||
-        depth == plan.Open.size()) {
+    cut = CutNodes{};
+    examined = worker.Cut({}, depth, cut);
+    if (coordinator.Stopped() || cut.Nodes.size() >= enough || depth == plan.Open.size()) {
       break;
     }
   }
-  if (shard.Index == 1) {  // the matrices above the cut count in the first shard
-    coordinator.AddExamined(1 + examined - subtrees.size());
+  split.Above = 1 + examined - AtTheNodes(cut);
+  AddPieces(cut, shard, split, split.Pieces, worker);
+  const uint64_t heavy_enough = std::max(kShardHeavyPieces, enough);
+  while (!coordinator.Stopped() && split.Spent < shard.ProbeSteps) {
+    const uint64_t heavy = HeavyPieces(split.Pieces);
+    if (heavy == 0 || heavy >= heavy_enough) {
+      break;
+    }
+    SplitHeavyPieces(shard, plan.Open.size(), split, worker);
   }
-  for (size_t i = shard.Index - 1; i < subtrees.size(); i += shard.Count) {
-    std::vector<TruthValue>& prefix = subtrees[i];
+  worker.Reset();
+  return split;
+}
+
+// The shard of each piece, from 0: the heavy ones in turn, in search order; then the others,
+// the largest first, each to the shard with the fewest heavy pieces and among those the
+// fewest matrices so far (the lowest number among equals), the first shard starting with the
+// matrices above the pieces.
+std::vector<uint32_t> DealPieces(const ShardSplit& split, uint32_t count) {
+  const std::vector<ShardPiece>& pieces = split.Pieces;
+  std::vector<uint32_t> shard(pieces.size(), 0);
+  std::vector<uint64_t> heavy(count, 0);
+  std::vector<size_t> light;
+  uint32_t next = 0;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (pieces[i].Heavy) {
+      shard[i] = next;
+      ++heavy[next];
+      next = (next + 1) % count;
+    } else {
+      light.push_back(i);
+    }
+  }
+  std::stable_sort(light.begin(), light.end(), [&pieces](size_t a, size_t b) {
+    return pieces[a].Examined > pieces[b].Examined;
+  });
+  using Load = std::tuple<uint64_t, uint64_t, uint32_t>;  // heavy pieces, matrices, shard
+  std::priority_queue<Load, std::vector<Load>, std::greater<>> least;
+  for (uint32_t s = 0; s < count; ++s) {
+    least.emplace(heavy[s], s == 0 ? split.Above : 0, s);
+  }
+  for (const size_t i : light) {
+    const auto [heavier, matrices, s] = least.top();
+    least.pop();
+    shard[i] = s;
+    least.emplace(heavier, matrices + pieces[i].Examined, s);
+  }
+  return shard;
+}
+
+// The tasks of a shard: its pieces of the split, in search order.
+void AddShardTasks(const SearchPlan& plan, const SearchShard& shard, Worker& worker,
+                   Coordinator& coordinator) {
+  ShardSplit split = SplitForShards(plan, shard, worker, coordinator);
+  if (shard.Index == 1) {
+    coordinator.AddExamined(split.Above);
+  }
+  const std::vector<uint32_t> owner = DealPieces(split, shard.Count);
+  for (size_t i = 0; i < split.Pieces.size(); ++i) {
+    if (owner[i] + 1 != shard.Index) {
+      continue;
+    }
+    std::vector<TruthValue>& prefix = split.Pieces[i].Node;
     const TruthValue last = prefix.back();
     prefix.pop_back();
     coordinator.AddTask(std::move(prefix), static_cast<ValueSet>(1U << last));

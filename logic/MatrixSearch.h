@@ -94,18 +94,40 @@ struct SearchProgress {
   double Fraction = 0;
 };
 
-// One of Count disjoint parts of a search, Index from 1. The parts depend on the matrix alone:
-// the search tree is cut at the first depth with at least kShardSubtrees * Count live subtrees
-// (or at the last entry), and the subtrees are dealt out round-robin in search order.
+// One of Count disjoint parts of a search, Index from 1. Every shard works out the same split
+// of the search tree, which depends on the matrix, Count and the two budgets alone (never on
+// Jobs, the machine or the time), by searching a little of the tree itself:
+// - the tree is cut at the first depth with at least kShardSubtrees * Count live subtrees (or
+//   at the last entry), and each subtree, a piece, is probed: searched for at most PieceSteps
+//   matrices examined. A piece whose probe runs through is light, its size known; one whose
+//   probe runs out is heavy;
+// - while there are fewer than max(kShardHeavyPieces, kShardSubtrees * Count) heavy pieces,
+//   every heavy piece is replaced by its live subtrees one entry deeper, each probed;
+// - the probes stop once the probes and the cuts below heavy pieces examined ProbeSteps
+//   matrices (a piece not probed then counts as heavy), the cuts at twice that, so that the
+//   split costs every shard at most about 2 * ProbeSteps matrices (and the cut), whatever the
+//   size of the search;
+// - the heavy pieces are dealt out in turn in search order; then the light ones, the largest
+//   first, each to the shard with the fewest heavy pieces and among those the fewest matrices.
+// A shard searches its pieces in search order. The matrices examined above the pieces count in
+// the first shard (and so in its share when the light pieces are dealt), so that the shards'
+// counts add up to the whole search's.
+inline constexpr uint32_t kShardSubtrees = 16;
+inline constexpr uint64_t kShardHeavyPieces = 256;
+inline constexpr uint64_t kShardPieceSteps = 256;
+inline constexpr uint64_t kShardProbeSteps = uint64_t{1} << 18U;
 struct SearchShard {
   uint32_t Index = 1;
   uint32_t Count = 1;
+  uint64_t PieceSteps = kShardPieceSteps;  // the same in every shard of one search
+  uint64_t ProbeSteps = kShardProbeSteps;
 };
-inline constexpr uint32_t kShardSubtrees = 16;
 
 // A worker whose models wait for earlier ones holds at most this many before it waits too, so
-// a search holds at most Jobs * kHeldModels models, each its open values and 16 bytes.
+// a search holds at most Jobs * (kHeldModels + kModelsHandedOver) models, each its open values
+// and 16 bytes. A worker hands the models of such a task over kModelsHandedOver at a time.
 inline constexpr size_t kHeldModels = 4096;
+inline constexpr size_t kModelsHandedOver = 256;
 
 // The limits hold for every search, also one whose open entries no formula constrains: the
 // clock is looked at after at most a few hundred steps of any kind.

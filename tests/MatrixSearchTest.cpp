@@ -629,6 +629,59 @@ TEST(MatrixSearch, ProblemsThatFallApartKeepTheModelsOfCheckingEveryCompletion) 
   EXPECT_GT(with_models, 20);  // not all trivial
 }
 
+// Shards whose split probes each piece for a few steps only, so that on these small trees the
+// pieces are heavy and are cut deeper and deeper, and whose probe budget may run out halfway:
+// the shards still hold every model of the whole search once, the matrices they examine add
+// up to the whole search's, and a shard is the same on any number of workers (every shard
+// works out the split alone, before its workers start).
+void ExpectShardsSplitDeeperToCoverTheSearch(const Problem& p, std::mt19937& random) {
+  const std::string file = p.File();
+  SCOPED_TRACE(file);
+  const MatrixRead read = ParseMatrix(file, "random.toml", SearchReadOptions());
+  ASSERT_TRUE(read.Value) << read.Error.Message();
+  for (const bool classes : {false, true}) {
+    SearchOptions options;
+    options.UpToIsomorphism = classes;
+    const Found whole = Search(*read.Value, options);
+    SearchShard shard;
+    shard.Count = 2 + random() % 7;
+    shard.PieceSteps = 1 + random() % 6;
+    shard.ProbeSteps = random() % 2 == 0 ? uint64_t{1} << 20U : 5 + random() % 60;
+    SCOPED_TRACE(std::to_string(shard.Count) + " shards, probes of " +
+                 std::to_string(shard.PieceSteps) + " steps, " + std::to_string(shard.ProbeSteps) +
+                 " in all" + (classes ? ", classes" : ""));
+    std::vector<std::vector<int>> models;
+    uint64_t examined = 0;
+    for (shard.Index = 1; shard.Index <= shard.Count; ++shard.Index) {
+      SearchOptions part = options;
+      part.Shard = shard;
+      part.Jobs = 1 + random() % 4;
+      const Found found = Search(*read.Value, part);
+      part.Jobs = 1 + random() % 4;
+      const Found again = Search(*read.Value, part);
+      EXPECT_EQ(again.Models, found.Models) << "shard " << shard.Index;
+      EXPECT_EQ(again.Summary.Examined, found.Summary.Examined) << "shard " << shard.Index;
+      EXPECT_TRUE(found.Summary.Complete());
+      examined += found.Summary.Examined;
+      models.insert(models.end(), found.Models.begin(), found.Models.end());
+    }
+    std::sort(models.begin(), models.end());  // the search order is the order of the values
+    EXPECT_EQ(models, whole.Models);
+    EXPECT_EQ(examined, whole.Summary.Examined);
+  }
+}
+
+TEST(MatrixSearch, ShardsSplitDeeperStillHoldEveryModelOnce) {
+  std::mt19937 random(20261223);
+  for (size_t round = 0; round < 150; ++round) {
+    ExpectShardsSplitDeeperToCoverTheSearch(
+        round % 2 == 0 ? RandomProblem(random) : FallingApart(random), random);
+    if (HasFailure()) {
+      return;
+    }
+  }
+}
+
 TEST(MatrixSearch, SymmetriesKeepTheDesignatedSetAndTheFixedEntries) {
   const auto symmetries = [](const std::string& file) {
     const MatrixRead read = ParseMatrix(file, "s.toml", SearchReadOptions());
