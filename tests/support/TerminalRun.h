@@ -31,6 +31,7 @@ inline TerminalRun RunOnATerminal(const std::vector<std::string>& argv,
                                   const std::string& output_file) {
   TerminalRun run;
   std::vector<char*> words;
+  words.reserve(argv.size() + 1);
   for (const std::string& word : argv) {
     words.push_back(const_cast<char*>(word.c_str()));
   }
