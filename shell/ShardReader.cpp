@@ -15,8 +15,9 @@ using Json = nlohmann::ordered_json;
 
 constexpr size_t kChunk = 65536;
 constexpr uint32_t kMostShards = 1000000;
-// The shard, header and summary lines are read as JSON values, whose writing back recurses:
-// they are refused deeper than search writes them (at most 4).
+// The shard, header and summary lines are read as JSON trees, whose writing back recurses:
+// they are refused nested deeper than search ever nests them (6, in the header's table of a
+// connective of three operands).
 constexpr size_t kMostDepth = 16;
 
 std::string Dumped(const Json& json) {
