@@ -4,8 +4,9 @@
 #               outputs to: the latex, provers and schema groups)
 #   make screenshot  retake docs/screenshot.png (the window under Xvfb)
 #   make bench  build and run the benchmarks against their targets, then time whole processes
-#               against their references (BENCH_ROUNDS rounds, 40) and merge against the
-#               search it merges (bench/merge-bench.sh)
+#               against their references (BENCH_ROUNDS rounds, 40), the search against
+#               itself and clingo (bench/search-bench.sh, the bench group), merge against the
+#               search it merges (bench/merge-bench.sh) and shards (bench/shard-bench.sh)
 #   make slurm-test  a search as a Slurm job array on a private single-host Slurm (as root)
 #   make bench-resolve  resolve's given-clause loop beside E (eprover) on the sets of
 #               bench/resolve_sets.py (BENCH_SECONDS a run, 60; BENCH_RESOLVE_ROUNDS, 3)
@@ -61,6 +62,8 @@ bench: build
 	  { echo "The $(PRESET) preset builds no benchmarks" >&2; exit 1; }
 	build/$(PRESET)/bench/tavrion_bench
 	build/$(PRESET)/bench/tavrion_process_bench --rounds $(BENCH_ROUNDS)
+	@scripts/install-deps.sh bench
+	bench/search-bench.sh build/$(PRESET)
 	bench/merge-bench.sh build/$(PRESET)
 	bench/shard-bench.sh build/$(PRESET)
 

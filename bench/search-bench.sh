@@ -5,7 +5,7 @@
 #   models) and on the 5-valued L10 search (2,764 models), target 0.7 x the processors, and
 #   on the hard case below with --count (13,369,350 models, 3 rounds), the same target;
 #   the L9 search writing its models with --json against counting them, one thread, target at
-#   most 8x;
+#   most 8x; and writing them on every processor against one, target at most 1x;
 #   the 5-valued L10 search on one core against clingo on bench/separation.lp (Debian's gringo,
 #   scripts/install-deps.sh bench), both counting the models without writing them (clingo -q,
 #   search --count), target 3x;
@@ -69,6 +69,11 @@ once=3 ratio "$speedup" -- "$batch" search "$work/hard.toml" --count --jobs 1 \
 echo "--json over --count, 5 values, l9 --jobs 1:"
 ratio "<=8" -- "$batch" search "$work/l9.toml" --json --jobs 1 \
   -- "$batch" search "$work/l9.toml" --count --jobs 1
+# The models are written in order by one thread at a time, so that many threads write them no
+# faster than one; they must not write them slower (0.63x when each model took the lock).
+echo "--json --jobs $cores over --json --jobs 1, 5 values, l9:"
+ratio "<=1" -- "$batch" search "$work/l9.toml" --json --jobs "$cores" \
+  -- "$batch" search "$work/l9.toml" --json --jobs 1
 
 if command -v clingo >/dev/null; then
   # clingo exits with 30 when it found every model; the runner wants 0.
