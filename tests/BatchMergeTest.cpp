@@ -26,7 +26,12 @@ std::string Example(std::string_view name) {
 }
 
 std::string WithoutSeconds(const std::string& out) {
-  return std::regex_replace(out, std::regex("\"seconds\":[0-9.e+-]+|[0-9]+\\.[0-9]{3} s\n"), "T");
+  // The seconds are on the summary, the last line: the regular expression, slow over megabytes
+  // of models in a build with the sanitizers, reads that line alone.
+  static const std::regex kSeconds("\"seconds\":[0-9.e+-]+|[0-9]+\\.[0-9]{3} s\n");
+  const size_t end = out.size() < 2 ? std::string::npos : out.rfind('\n', out.size() - 2);
+  const size_t last = end == std::string::npos ? 0 : end + 1;
+  return out.substr(0, last) + std::regex_replace(out.substr(last), kSeconds, "T");
 }
 
 // Four values, "->" and "~" open and L1, L4 and L10 required: some thousand models, enough for
