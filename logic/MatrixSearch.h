@@ -113,6 +113,9 @@ struct SearchProgress {
 // the first shard (and so in its share when the light pieces are dealt), so that the shards'
 // counts add up to the whole search's.
 inline constexpr uint32_t kShardSubtrees = 16;
+// The most shards a search is split into: the split holds its kShardSubtrees * Count pieces in
+// memory at once, about 100 bytes each, and every shard works it out whole.
+inline constexpr uint32_t kMostShards = 65536;
 inline constexpr uint64_t kShardHeavyPieces = 256;
 inline constexpr uint64_t kShardPieceSteps = 256;
 inline constexpr uint64_t kShardProbeSteps = uint64_t{1} << 18U;

@@ -98,9 +98,7 @@ std::string ProgressText(const SearchProgress& progress) {
 
 // The limits' checks for CLI11: an empty text when the value is good, else what is wrong.
 
-constexpr uint32_t kMaxShards = 1000000;
-
-// "I/N" with 1 <= I <= N <= kMaxShards, or nullopt.
+// "I/N" with 1 <= I <= N <= kMostShards, or nullopt.
 std::optional<SearchShard> ParseShard(const std::string& text) {
   const size_t slash = text.find('/');
   const auto number = [](const std::string& digits) -> std::optional<uint32_t> {
@@ -115,7 +113,7 @@ std::optional<SearchShard> ParseShard(const std::string& text) {
   }
   const std::optional<uint32_t> index = number(text.substr(0, slash));
   const std::optional<uint32_t> count = number(text.substr(slash + 1));
-  if (!index || !count || *index < 1 || *index > *count || *count > kMaxShards) {
+  if (!index || !count || *index < 1 || *index > *count || *count > kMostShards) {
     return std::nullopt;
   }
   return SearchShard{*index, *count};
@@ -123,7 +121,8 @@ std::optional<SearchShard> ParseShard(const std::string& text) {
 
 std::string ShardCheck(const std::string& text) {
   if (!ParseShard(text)) {
-    return "'" + Printable(text) + "' is not I/N with 1 <= I <= N <= " + std::to_string(kMaxShards);
+    return "'" + Printable(text) +
+           "' is not I/N with 1 <= I <= N <= " + std::to_string(kMostShards);
   }
   return {};
 }

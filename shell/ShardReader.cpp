@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "MatrixSearch.h"
+
 namespace tavrion {
 
 namespace {
@@ -14,7 +16,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr size_t kChunk = 65536;
-constexpr uint32_t kMostShards = 1000000;
 // The shard, header and summary lines are read as JSON trees, whose writing back recurses:
 // they are refused nested deeper than search ever nests them (6, in the header's table of a
 // connective of three operands).

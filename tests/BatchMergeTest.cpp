@@ -266,7 +266,7 @@ TEST(BatchMerge, TheShardLineNamesThePartAndTheFilesDigest) {
   EXPECT_EQ(from_input.Out.substr(0, from_input.Out.find('\n')),
             shard.Out.substr(0, shard.Out.find('\n')));
 
-  for (const std::string bad : {"0/3", "4/3", "3", "1/0", "a/b", "1/1000001"}) {
+  for (const std::string bad : {"0/3", "4/3", "3", "1/0", "a/b", "1/65537"}) {
     const test_support::ChildOutcome run =
         RunBatch(Words("search abc.toml --json --shard " + bad), scratch);
     EXPECT_EQ(run.Status, 2) << bad;
