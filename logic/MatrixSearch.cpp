@@ -593,13 +593,10 @@ class Coordinator {
   void DeliverHeld(TaskList::iterator task, std::vector<Task::Held>& held) {
     std::unique_lock<std::mutex> lock(mutex_);
     HandOver(task, held);
-    WorkerFigures& figures = figures_[task->Worker];
-    while (!Stopped() && figures.Held > kHeldModels && task != tasks_.begin()) {
-      written_up_.wait_for(lock, kWakeUpAnyway);
-    }
+    AwaitWriter(lock, task);
   }
 
-  // A model found by `worker` in `task`, its count of matrices examined then.
+  // A model found by `worker` in `task` at the front, its count of matrices examined then.
   void Deliver(TaskList::iterator task, std::span<const TruthValue> open, uint64_t examined) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (Stopped()) {
@@ -609,13 +606,10 @@ class Coordinator {
       Write(open, base_examined_ + examined);
       return;
     }
-    task->Waiting.push_back(
-        Task::Held{examined, std::vector<TruthValue>(open.begin(), open.end())});
-    WorkerFigures& figures = figures_[task->Worker];
-    ++figures.Held;
-    while (!Stopped() && figures.Held > kHeldModels && task != tasks_.begin()) {
-      written_up_.wait_for(lock, kWakeUpAnyway);
-    }
+    std::vector<Task::Held> held{
+        Task::Held{examined, std::vector<TruthValue>(open.begin(), open.end())}};
+    HandOver(task, held);
+    AwaitWriter(lock, task);
   }
 
   // The end of `task`, with the models its worker still holds.
@@ -720,6 +714,14 @@ class Coordinator {
       std::move(held.begin(), held.end(), std::back_inserter(task->Waiting));
     }
     held.clear();
+  }
+
+  // A worker that holds more than kHeldModels models of a later task waits for the writer.
+  void AwaitWriter(std::unique_lock<std::mutex>& lock, TaskList::iterator task) {
+    const WorkerFigures& figures = figures_[task->Worker];
+    while (!Stopped() && figures.Held > kHeldModels && task != tasks_.begin()) {
+      written_up_.wait_for(lock, kWakeUpAnyway);
+    }
   }
 
   void NoteFront() {
